@@ -1,0 +1,43 @@
+# One library per folder under src/: every .cpp and .h of the folder, linked
+# only to the folders below it.
+function(qmr_add_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS;QT" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    set(cpp ${sources})
+    list(FILTER cpp INCLUDE REGEX "\\.(cpp|qrc)$")
+    list(FILTER cpp EXCLUDE REGEX "/main\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    set(qtlibs)
+    foreach(module ${ARG_QT})
+        list(APPEND qtlibs Qt5::${module})
+    endforeach()
+    if(cpp)
+        add_library(${name} STATIC ${sources})
+        target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+        target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${qtlibs})
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+        target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${qtlibs})
+    endif()
+endfunction()
+
+# One test program per tst_*.cpp of the calling folder. Each test runs
+# offscreen; the test support library gives it a home of its own.
+function(qmr_add_tests)
+    cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    foreach(source ${tests})
+        get_filename_component(name ${source} NAME_WE)
+        add_executable(${name} ${source})
+        target_link_libraries(${name} PRIVATE qmr_testsupport ${ARG_LIBS})
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES
+            LABELS "${ARG_LABELS}"
+            TIMEOUT 300
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+    endforeach()
+endfunction()

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What the infrastructure needs of the application object. The application
+// (src/mainwindow) implements it and installs itself; tests install a fake.
+class ApplicationServices
+{
+public:
+    virtual ~ApplicationServices();
+
+    // "" for a null widget; else the object name, " - " and the data file of
+    // the nearest main window.
+    virtual QString messageContext(const QWidget *widget) const = 0;
+    // A line for the System log; dropped while there is no System log window.
+    virtual void syslogAppend(const QString &line) = 0;
+    // The interface scale factor that layouts, windows and icons multiply by.
+    virtual double faceRate() const = 0;
+};
+
+// The installed services, or null before the application exists and after it is gone.
+ApplicationServices *applicationServices();
+void setApplicationServices(ApplicationServices *services);
+
+// A main window as the lower layers see it: the main window class implements
+// it, so that widgets can find the data file of the window they live in.
+class MainWindowHost
+{
+public:
+    virtual ~MainWindowHost();
+    virtual QString dataFilePath() const = 0;
+};
+
+// The nearest ancestor, starting from the parent, that is a main window.
+MainWindowHost *parentQuillhall(const QWidget *widget);
+
+// The context of a report as the application gives it; usable without an application object.
+QString defaultMessageContext(const QWidget *widget);
+
+// The interface scale: the stored "FaceRateCoef" when not 0, else the face
+// unit of the application font.
+double computeFaceRate();
+
+// Where debug.log, settings.qmr and the face, dic and tr folders live: the
+// folder of the executable unless a test or a portable start points elsewhere.
+QString applicationFolder();
+void setApplicationFolder(const QString &folder);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "applicationservices.h"
+
+#include <QApplication>
+#include <QDateTime>
+
+// The application object: names the settings store, serves the lower layers
+// (reports, System log, interface scale) and will own the main windows.
+class QMRApplication : public QApplication, public ApplicationServices
+{
+    Q_OBJECT
+public:
+    QMRApplication(int &argc, char **argv);
+    ~QMRApplication() override;
+
+    QString messageContext(const QWidget *widget) const override;
+    void syslogAppend(const QString &line) override;
+    double faceRate() const override;
+
+    // The moment of the last System-log message; the reader compares it around a load.
+    QDateTime lastSyslogTime() const { return m_lastSyslogTime; }
+
+    // Pixels; measured by the rich editor wrapper, read by the paragraph builder.
+    int defaultParagraphMargin = 12;
+
+private:
+    QDateTime m_lastSyslogTime;
+};
+
+// The running application object, or null before it exists and after it is gone.
+QMRApplication *qmrApp();
