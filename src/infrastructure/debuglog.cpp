@@ -53,15 +53,17 @@ public:
         write(QStringLiteral("____________NEW SESSION____________"));
     }
 
-    void write(const QString &text)
+    // The prefix is joined to the text only for a line that is written: with
+    // the log off a trace costs its line number and nothing else.
+    void write(const QString &text, const QString &prefix = QString())
     {
         const int taken = lineCounter.fetchAndAddRelaxed(1);
         if (!enabled)
             return;
-        const QString line = QStringLiteral("%1 %2 %3\n")
+        const QString line = QStringLiteral("%1 %2 %3%4\n")
                                  .arg(QString::number(firstLineNumber + taken),
                                       QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss:zzz -")),
-                                      text);
+                                      prefix, text);
         QMutexLocker locker(&log.mutex);
         if (!log.opened) {
             log.opened = true;
@@ -146,7 +148,7 @@ void toggleDebugLog()
 
 void debugTrace(const QString &text)
 {
-    debugLog(QStringLiteral("Трассировка: ") + text);
+    debugLogger().write(text, QStringLiteral("Трассировка: "));
 }
 
 void debugAssert(const QString &what, bool ok, const QString &where, bool showBox)
@@ -160,17 +162,17 @@ void debugAssert(const QString &what, bool ok, const QString &where, bool showBo
 
 void logError(const QString &text)
 {
-    debugLog(QStringLiteral("*****Ошибка!!***** )") + text);
+    debugLogger().write(text, QStringLiteral("*****Ошибка!!***** )"));
 }
 
 void logWarning(const QString &text)
 {
-    debugLog(QStringLiteral("*****Warning!!***** )") + text);
+    debugLogger().write(text, QStringLiteral("*****Warning!!***** )"));
 }
 
 void logOracle(const QString &text)
 {
-    debugLog(QStringLiteral("*****Oracle***** )") + text);
+    debugLogger().write(text, QStringLiteral("*****Oracle***** )"));
 }
 
 void logOracleError(const QString &text)

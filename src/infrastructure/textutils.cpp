@@ -35,6 +35,22 @@ const QString tempFileExtension = QStringLiteral("txt");
 
 const int nullKeyEventKey = 0x1FFFFFF;
 
+#ifdef Q_OS_LINUX
+// X11 and Wayland give a key's place on the keyboard as its XKB keycode (the
+// evdev code plus 8), whatever the layout. The letters and digits of the US
+// layout by keycode from 10 on; a blank where a key is none of them.
+const quint32 firstLatinScanCode = 10;
+const char latinKeysByScanCode[] = "1234567890    QWERTYUIOP    ASDFGHJKL     ZXCVBNM";
+
+int latinKeyAtScanCode(quint32 scanCode)
+{
+    if (scanCode < firstLatinScanCode || scanCode - firstLatinScanCode >= sizeof(latinKeysByScanCode) - 1)
+        return 0;
+    const char key = latinKeysByScanCode[scanCode - firstLatinScanCode];
+    return key == ' ' ? 0 : key;
+}
+#endif
+
 // Saturates instead of overflowing: callers hand in sizes and coordinates
 // computed from scale factors, and a NaN must not become garbage.
 int clampToInt(double value)
@@ -770,6 +786,12 @@ int layoutIndependentKey(const QKeyEvent *event)
         return int(native);
     if (native >= 'a' && native <= 'z')
         return int(native - 'a' + 'A');
+#ifdef Q_OS_LINUX
+    // There the native key is the symbol of the active layout (a Cyrillic
+    // letter stays Cyrillic), so the key's place tells which Latin key it is.
+    if (const int latin = latinKeyAtScanCode(event->nativeScanCode()))
+        return latin;
+#endif
     return key;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QRandomGenerator>
 
+#include <sys/mman.h>
+
 namespace {
 
 // Bit by bit, straight from the definitions, to check the table code against.
@@ -52,6 +54,7 @@ private slots:
     void matchesBitwiseReference();
     void crc16HighByteIsSentFirst();
     void crc32AppendedLittleEndianGivesResidue();
+    void crc32CountsBeyondFourGiB();
 };
 
 void TestChecksums::checkValues_data()
@@ -127,6 +130,21 @@ void TestChecksums::crc32AppendedLittleEndianGivesResidue()
     for (int i = 0; i < 4; ++i, crc >>= 8)
         data.append(char(crc & 0xFF));
     QCOMPARE(crc32(data.constData(), data.size()), quint32(0x2144DF1C));
+}
+
+// A length cut to 32 bits would checksum only the bytes past 4 GiB. The
+// zeros are never written, so the pages stay the system's shared zero page.
+void TestChecksums::crc32CountsBeyondFourGiB()
+{
+    const qint64 tail = 3;
+    const qint64 length = (qint64(1) << 32) + tail;
+    void *zeros = ::mmap(nullptr, size_t(length), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (zeros == MAP_FAILED)
+        QSKIP("no room for a 4 GiB mapping");
+    const quint32 whole = crc32(zeros, length);
+    const quint32 cut = crc32(zeros, tail);
+    ::munmap(zeros, size_t(length));
+    QVERIFY(whole != cut);
 }
 
 QMR_TEST_MAIN(TestChecksums)

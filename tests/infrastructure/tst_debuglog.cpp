@@ -160,6 +160,7 @@ void TestDebugLog::checkLines_data()
     QTest::newRow("connect failed in a place") << 8 << "Connect failed in Quillhall::init" << 0;
     QTest::newRow("null pointer") << 9 << "Pointer is NULL" << 0;
     QTest::newRow("debug assert") << 10 << "ASSERT# - UndoRedo::endSeries" << -1;
+    QTest::newRow("trace holding placeholders") << 11 << QString::fromUtf8("Трассировка: 50% of %1 %2") << -1;
 }
 
 void TestDebugLog::checkLines()
@@ -182,6 +183,7 @@ void TestDebugLog::checkLines()
     case 8: returned = logConnectFailed(false, "Quillhall::init"); break;
     case 9: returned = logNullPointer(nullptr, "Quillhall::init"); break;
     case 10: debugAssert(QString(), false, "UndoRedo::endSeries", false); break;
+    case 11: debugTrace("50% of %1 %2"); break;
     }
 
     QCOMPARE(returned, result);

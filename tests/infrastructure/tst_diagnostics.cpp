@@ -50,6 +50,8 @@ private slots:
     void checkMessages_data();
     void checkMessages();
     void passedChecksStaySilent();
+    void reportWrappers_data();
+    void reportWrappers();
     void reportLogsAfterTheBox();
     void silentReportShowsNoBox();
     void contextNamesTheDataFile();
@@ -110,6 +112,43 @@ void TestDiagnostics::passedChecksStaySilent()
     pointerAssert(&object, 5, "x");
     QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
     QVERIFY(QmrTest::env().services.syslog.isEmpty());
+}
+
+void TestDiagnostics::reportWrappers_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("warning") << 0 << "Warning" << "low disk" << int(ReportWarningKind);
+    QTest::newRow("error") << 1 << "Error" << "low disk" << int(ReportCriticalKind);
+    QTest::newRow("information") << 2 << "Information" << "low disk" << int(ReportInformationKind);
+    QTest::newRow("cannot do it") << 3 << "Message" << "Cannot do it" << int(ReportInformationKind);
+}
+
+void TestDiagnostics::reportWrappers()
+{
+    QFETCH(int, which);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+
+    switch (which) {
+    case 0: showWarning("low disk"); break;
+    case 1: showError("low disk"); break;
+    case 2: showInformation("low disk"); break;
+    case 3: cannotDoIt(); break;
+    }
+
+    const auto &boxes = QmrTest::env().presenter.boxes;
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.at(0).title, title);
+    QCOMPARE(boxes.at(0).text, text);
+    QCOMPARE(boxes.at(0).kind, kind);
+    const QStringList logged = fields(QmrTest::env().services.syslog.value(0));
+    QCOMPARE(logged.value(2), title);
+    QCOMPARE(logged.value(3), text + '\n');
 }
 
 void TestDiagnostics::reportLogsAfterTheBox()

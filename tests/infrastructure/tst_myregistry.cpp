@@ -187,6 +187,8 @@ void TestMyRegistry::firstUseQuestion()
     QCOMPARE(box.text, QString("Select settings storage"));
     QCOMPARE(box.buttons, QStringList({"System", "Local", "No settings"}));
     QCOMPARE(box.detailedText, questionDetails);
+    QCOMPARE(box.defaultIndex, 0);
+    QCOMPARE(box.escapeIndex, 0);
     QCOMPARE(mode(), expectedMode);
     QCOMPARE(source(), int(ReadSource::Nothing));
     QCOMPARE(m_file.loads, 0);

@@ -1137,27 +1137,44 @@ void TestTextUtils::sortCaseInsensitive()
 void TestTextUtils::layoutIndependentKey_data()
 {
     QTest::addColumn<int>("key");
+    QTest::addColumn<quint32>("scanCode");
     QTest::addColumn<quint32>("nativeKey");
     QTest::addColumn<int>("expected");
 
-    QTest::newRow("Latin letter") << int(Qt::Key_A) << quint32(0) << int(Qt::Key_A);
-    QTest::newRow("Latin letter keeps its key") << int(Qt::Key_A) << quint32('z') << int(Qt::Key_A);
-    QTest::newRow("special key") << int(Qt::Key_Escape) << quint32(0) << int(Qt::Key_Escape);
-    QTest::newRow("Cyrillic letter, no native key") << 0x0424 << quint32(0) << 0x0424;
-    QTest::newRow("Cyrillic letter, lower-case Latin native") << 0x0424 << quint32('a') << int(Qt::Key_A);
-    QTest::newRow("Cyrillic letter, upper-case Latin native") << 0x0424 << quint32('F') << int(Qt::Key_F);
-    QTest::newRow("Cyrillic letter, digit native") << 0x0424 << quint32('5') << int(Qt::Key_5);
-    QTest::newRow("Cyrillic letter, Cyrillic keysym") << 0x0424 << quint32(0x6C6) << 0x0424;
-    QTest::newRow("Cyrillic letter, punctuation native") << 0x0416 << quint32(';') << 0x0416;
+    QTest::newRow("Latin letter") << int(Qt::Key_A) << quint32(0) << quint32(0) << int(Qt::Key_A);
+    QTest::newRow("Latin letter keeps its key") << int(Qt::Key_A) << quint32(52) << quint32('z') << int(Qt::Key_A);
+    QTest::newRow("special key") << int(Qt::Key_Escape) << quint32(9) << quint32(0) << int(Qt::Key_Escape);
+    QTest::newRow("Cyrillic letter, no native key") << 0x0424 << quint32(0) << quint32(0) << 0x0424;
+    QTest::newRow("Cyrillic letter, lower-case Latin native")
+        << 0x0424 << quint32(0) << quint32('a') << int(Qt::Key_A);
+    QTest::newRow("Cyrillic letter, upper-case Latin native")
+        << 0x0424 << quint32(0) << quint32('F') << int(Qt::Key_F);
+    QTest::newRow("Cyrillic letter, digit native") << 0x0424 << quint32(0) << quint32('5') << int(Qt::Key_5);
+    QTest::newRow("Cyrillic letter, Cyrillic keysym, no place") << 0x0424 << quint32(0) << quint32(0x6C6) << 0x0424;
+    QTest::newRow("Cyrillic letter, punctuation native") << 0x0416 << quint32(0) << quint32(';') << 0x0416;
+#ifdef Q_OS_LINUX
+    // X11 and Wayland: the native key is the Cyrillic keysym, the scan code the key's place.
+    QTest::newRow("Cyrillic ef on the A key") << 0x0424 << quint32(38) << quint32(0x6C6) << int(Qt::Key_A);
+    QTest::newRow("Cyrillic el on the K key") << 0x041B << quint32(45) << quint32(0x6CC) << int(Qt::Key_K);
+    QTest::newRow("first letter row") << 0x0419 << quint32(24) << quint32(0x6EA) << int(Qt::Key_Q);
+    QTest::newRow("last letter row") << 0x042C << quint32(58) << quint32(0x6D8) << int(Qt::Key_M);
+    QTest::newRow("first digit") << 0x20AC << quint32(10) << quint32(0x20AC) << int(Qt::Key_1);
+    QTest::newRow("zero") << 0x20AC << quint32(19) << quint32(0x20AC) << int(Qt::Key_0);
+    QTest::newRow("Cyrillic zhe on the semicolon key") << 0x0416 << quint32(47) << quint32(0x6D6) << 0x0416;
+    QTest::newRow("Cyrillic be on the comma key") << 0x0411 << quint32(59) << quint32(0x6C2) << 0x0411;
+    QTest::newRow("Cyrillic ha on the bracket key") << 0x0425 << quint32(34) << quint32(0x6C8) << 0x0425;
+    QTest::newRow("below the first mapped key") << 0x0424 << quint32(9) << quint32(0x6C6) << 0x0424;
+#endif
 }
 
 void TestTextUtils::layoutIndependentKey()
 {
     QFETCH(int, key);
+    QFETCH(quint32, scanCode);
     QFETCH(quint32, nativeKey);
     QFETCH(int, expected);
 
-    const QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, 0, nativeKey, 0);
+    const QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, scanCode, nativeKey, 0);
     QCOMPARE(::layoutIndependentKey(&event), expected);
     QCOMPARE(::layoutIndependentKey(nullptr), 0x1FFFFFF);
 }

@@ -37,13 +37,15 @@ bool ScriptedPresenter::askYesNo(const QString &title, const QString &text, QWid
 }
 
 int ScriptedPresenter::askChoice(const QString &text, const QString &detailedText, const QStringList &buttons,
-                                 int, int escapeIndex, QWidget *)
+                                 int defaultIndex, int escapeIndex, QWidget *)
 {
     ShownBox box;
     box.text = text;
     box.kind = -2;
     box.buttons = buttons;
     box.detailedText = detailedText;
+    box.defaultIndex = defaultIndex;
+    box.escapeIndex = escapeIndex;
     boxes.append(box);
     logLengthAtBox.append(env().services.syslog.size());
     return choiceAnswers.isEmpty() ? escapeIndex : choiceAnswers.dequeue();

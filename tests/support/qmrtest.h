@@ -23,6 +23,8 @@ struct ShownBox
     int kind = 0;           // the report kind; -1 for a Yes/No question, -2 for a choice
     QStringList buttons;    // the buttons of a choice
     QString detailedText;   // the details of a choice
+    int defaultIndex = -1;  // the default and the escape button of a choice
+    int escapeIndex = -1;
 };
 
 // Records every box and answers questions from queues (No, and the escape
