@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QProgressBar;
 class QWidget;
 
 // What the infrastructure needs of the application object. The application
@@ -31,6 +32,12 @@ class MainWindowHost
 public:
     virtual ~MainWindowHost();
     virtual QString dataFilePath() const = 0;
+
+    // The status-bar progress bar, null when the window has none. Its
+    // container shows it at the bar's width and hides it at width 0.
+    virtual QProgressBar *progressBar() const { return nullptr; }
+    virtual void showProgress() {}
+    virtual void hideProgress() {}
 };
 
 // The nearest ancestor, starting from the parent, that is a main window.

@@ -1,14 +1,41 @@
 #include "qmrapplication.h"
 
+#include "editorkeyactions.h"
+#include "keyaction.h"
+#include "mainwindowkeyactions.h"
 #include "myregistry.h"
+#include "reminderkeyactions.h"
+#include "settingsdialogkeyactions.h"
+#include "shortcuts.h"
+#include "treekeyactions.h"
 
 namespace {
 QMRApplication *runningApplication = nullptr;
+
+ComponentKeyActionRegistrations componentKeyActionRegistrations()
+{
+    ComponentKeyActionRegistrations registrations;
+    registrations.reminderTask = registerReminderTaskKeyActions;
+    registrations.plainEdit = registerPlainEditKeyActions;
+    registrations.richEdit = registerRichEditKeyActions;
+    registrations.findDialog = registerFindDialogKeyActions;
+    registrations.treeView = registerLinkListViewKeyActions;
+    registrations.treeWidget = registerTreeWidgetKeyActions;
+    registrations.mainWindow = registerMainWindowKeyActions;
+    registrations.baseTable = registerBaseTableKeyActions;
+    registrations.table = registerTableKeyActions;
+    registrations.leaf = registerLeafKeyActions;
+    registrations.timing = registerTimingKeyActions;
+    registrations.settingsDialog = registerSettingsDialogKeyActions;
+    return registrations;
+}
 }
 
 QMRApplication::QMRApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    // Nothing is registered yet: look-ups before the registration stay quiet.
+    KeyAction::silentLookups = true;
     setOrganizationName(QString::fromLatin1(registryOrganization));
     setApplicationName(QString::fromLatin1(registryApplication));
     runningApplication = this;
@@ -36,6 +63,15 @@ void QMRApplication::syslogAppend(const QString &line)
 double QMRApplication::faceRate() const
 {
     return computeFaceRate();
+}
+
+void QMRApplication::initKeyActions()
+{
+    setComponentKeyActionRegistrations(componentKeyActionRegistrations());
+    KeyAction::silentLookups = false;
+    registerAllKeyActions();
+    initGroupNames();
+    loadShortcuts();
 }
 
 QMRApplication *qmrApp()

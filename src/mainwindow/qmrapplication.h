@@ -18,6 +18,10 @@ public:
     void syslogAppend(const QString &line) override;
     double faceRate() const override;
 
+    // Registers every command of the program with its default keys, names the
+    // key groups and applies the stored shortcuts: the keys part of start-up.
+    static void initKeyActions();
+
     // The moment of the last System-log message; the reader compares it around a load.
     QDateTime lastSyslogTime() const { return m_lastSyslogTime; }
 

@@ -2,6 +2,7 @@
 
 #include "myregistry.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QSettings>
 
@@ -59,6 +60,24 @@ QString FakeApplicationServices::messageContext(const QWidget *widget) const
 void FakeApplicationServices::syslogAppend(const QString &line)
 {
     syslog.append(line);
+}
+
+UrlCatcher::UrlCatcher(const QStringList &schemes)
+    : m_schemes(schemes)
+{
+    for (const QString &scheme : m_schemes)
+        QDesktopServices::setUrlHandler(scheme, this, "open");
+}
+
+UrlCatcher::~UrlCatcher()
+{
+    for (const QString &scheme : m_schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
+void UrlCatcher::open(const QUrl &url)
+{
+    opened.append(url);
 }
 
 Environment::Environment()

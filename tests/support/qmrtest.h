@@ -11,6 +11,7 @@
 #include <QQueue>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 namespace QmrTest {
@@ -54,6 +55,23 @@ public:
 
     QStringList syslog;
     double rate = 1.0;
+};
+
+// Catches the links the desktop would open for the given schemes, while it lives.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UrlCatcher(const QStringList &schemes = {"http", "https", "ftp", "mailto", "file"});
+    ~UrlCatcher() override;
+
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url);
+
+private:
+    QStringList m_schemes;
 };
 
 class Environment

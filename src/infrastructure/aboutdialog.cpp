@@ -1,0 +1,87 @@
+#include "aboutdialog.h"
+
+#include "iconfaces.h"
+#include "qmr.h"
+#include "qmyboxlayout.h"
+
+#include <QDesktopServices>
+#include <QIcon>
+#include <QFrame>
+#include <QLabel>
+#include <QUrl>
+
+namespace {
+
+const char *const authorName = "The Quillmere developers";
+const char *const mailAddress = "quillmere@example.org";
+const char *const releaseVersion = "4.0";
+const char *const betaNumber = "1";
+const int buildNumber = 1702;
+const char *const builtWithQt = "5.12.6";
+const int sectionGap = 5;
+
+QFrame *separatorLine(const char *name)
+{
+    auto *line = new QFrame;
+    line->setObjectName(QLatin1String(name));
+    line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+AboutDialog::AboutDialog(const QString &userSymbolsCount, QWidget *parent)
+    : Dialog(parent, nullptr, true)
+{
+    setWindowIcon(createScaledIcon(QStringLiteral(":/AboutIcon")));
+    setWindowTitle(tr("About"));
+
+    const QString mail = QLatin1String(mailAddress);
+    auto *mailLabel = new QLabel(tr("<a href=\"%1\">%2</a>").arg(QStringLiteral("mailto:%1").arg(mail), mail));
+    const QString version = tr("%1 Beta %2 (build %3) [Qt %4]")
+                                .arg(QLatin1String(releaseVersion), QLatin1String(betaNumber))
+                                .arg(buildNumber)
+                                .arg(QLatin1String(builtWithQt));
+
+    auto *captions = new QMyVBoxLayout(true);
+    captions->addWidget(new QLabel(tr("Author:")));
+    captions->addWidget(new QLabel(tr("Email:")));
+    captions->addWidget(new QLabel(tr("Version:")));
+    auto *values = new QMyVBoxLayout(true);
+    values->addWidget(new QLabel(QLatin1String(authorName)));
+    values->addWidget(mailLabel);
+    auto *versionLabel = new QLabel(version);
+    versionLabel->setObjectName(QStringLiteral("version"));
+    values->addWidget(versionLabel);
+    auto *head = new QMyHBoxLayout(true);
+    head->addLayout(captions);
+    head->addStretch();
+    head->addLayout(values);
+
+    auto *note = new QLabel(tr("Please write to me by e-mail about any trouble with the program: lost text, "
+                               "crashes, confusing behaviour or a missing function."));
+    note->setWordWrap(true);
+    auto *symbols = new QLabel(tr("User symbols: %1").arg(userSymbolsCount));
+    symbols->setObjectName(QStringLiteral("userSymbols"));
+
+    auto *layout = new QMyVBoxLayout;
+    layout->addLayout(head);
+    layout->addSpacing(sectionGap);
+    layout->addWidget(separatorLine("Line0"));
+    layout->addSpacing(sectionGap);
+    layout->addWidget(note);
+    layout->addSpacing(sectionGap);
+    layout->addWidget(separatorLine("Line1"));
+    layout->addSpacing(sectionGap);
+    layout->addWidget(symbols);
+    setLayout(layout);
+    resize(minimumSizeHint());
+
+    connectAssert(bool(connect(mailLabel, &QLabel::linkActivated, this, &AboutDialog::openMail)), 30001,
+                  "AboutDialog");
+}
+
+void AboutDialog::openMail(const QString &link)
+{
+    QDesktopServices::openUrl(QUrl(link));
+}

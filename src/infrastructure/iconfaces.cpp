@@ -1,0 +1,138 @@
+#include "iconfaces.h"
+
+#include "applicationservices.h"
+#include "iconresources.h"
+#include "myregistry.h"
+#include "pictures.h"
+#include "qmr.h"
+#include "textutils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QVector>
+
+namespace {
+
+const char faceFolderName[] = "face";
+const char faceVersionKey[] = "FaceVersion";
+const int defaultFaceVersion = 3;
+const int highestVariant = 3;
+
+QMap<QString, QString> &faceFileMap()
+{
+    static QMap<QString, QString> files;
+    return files;
+}
+
+double interfaceScale()
+{
+    if (ApplicationServices *services = applicationServices())
+        return services->faceRate();
+    return computeFaceRate();
+}
+
+// Walking the variants from 3 down, keeping each one found and stopping at
+// the first step at or below the level once a picture is held, keeps: the
+// variant of the level; else the lowest one above it; else the highest one
+// below it. Trying them in that order gives the same picture and renders
+// only the one that is kept.
+QImage builtInPicture(const QString &name, int width, int height)
+{
+    const int level = faceVersion();
+    QVector<int> order;
+    if (level >= 1 && level <= highestVariant)
+        order.append(level);
+    for (int variant = qMax(level + 1, 1); variant <= highestVariant; ++variant)
+        order.append(variant);
+    for (int variant = qMin(level - 1, highestVariant); variant >= 1; --variant)
+        order.append(variant);
+    for (const int variant : qAsConst(order)) {
+        const QString candidate = name + QString::number(variant);
+        if (!QFile::exists(candidate))
+            continue;
+        const QImage image = scaledImageFromFile(width, height, candidate);
+        if (!image.isNull())
+            return image;
+    }
+    return QImage();
+}
+
+} // namespace
+
+QPixmap createPixmap(const QString &name, double scale, int width, int height)
+{
+    initIconResources();
+    // The factor moves in half steps: a 16-pixel icon becomes 16, 24, 32... pixels, nothing between.
+    const int factor = roundToInt(2 * scale * interfaceScale());
+    const int pixelWidth = roundFloatToInt(float(width) * float(factor) * 0.5f);
+    const int pixelHeight = roundFloatToInt(float(height) * float(factor) * 0.5f);
+    const QString baseName = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+
+    QImage image;
+    const QMap<QString, QString> &files = faceFileMap();
+    const auto face = files.constFind(baseName);
+    if (face != files.constEnd())
+        image = scaledImageFromFile(pixelWidth, pixelHeight, facePath(face.value()));
+    if (image.isNull())
+        image = builtInPicture(name, pixelWidth, pixelHeight);
+    assertReport(!image.isNull() && name.startsWith(QLatin1Char(':')), 0, QStringLiteral("createPixmap"));
+    return QPixmap::fromImage(image);
+}
+
+QIcon createIcon(const QString &name, double scale)
+{
+    return QIcon(createPixmap(name, scale, 16, 16));
+}
+
+QIcon createScaledIcon(const QString &name1, const QString &name15, const QString &name2, const QString &name4)
+{
+    const auto orFirst = [&name1](const QString &name) { return name.isNull() ? name1 : name; };
+    QIcon icon;
+    icon.addPixmap(createPixmap(name1, 1, 16, 16));
+    icon.addPixmap(createPixmap(orFirst(name15), 1.5, 16, 16));
+    icon.addPixmap(createPixmap(orFirst(name2), 2, 16, 16));
+    icon.addPixmap(createPixmap(orFirst(name4), 4, 16, 16));
+    return icon;
+}
+
+int faceVersion()
+{
+    bool ok = false;
+    const int level = MyRegistry().value(QLatin1String(faceVersionKey), defaultFaceVersion).toInt(&ok);
+    return ok ? level : defaultFaceVersion;
+}
+
+void loadFaces()
+{
+    QMap<QString, QString> &files = faceFileMap();
+    files.clear();
+    const QDir folder = faceFolder();
+    if (!folder.exists())
+        return;
+    // In the order the file system lists them: of Undo.png and Undo.svg the first one counts.
+    const QStringList names = folder.entryList(QDir::Files, QDir::Unsorted);
+    for (const QString &fileName : names) {
+        const QString baseName = QFileInfo(fileName).baseName();
+        if (!files.contains(baseName))
+            files.insert(baseName, fileName);
+    }
+}
+
+QDir faceFolder()
+{
+    return QDir(applicationFolder() + QLatin1Char('/') + QLatin1String(faceFolderName));
+}
+
+QString facePath(const QString &fileName)
+{
+    return faceFolder().filePath(fileName);
+}
+
+const QMap<QString, QString> &faceFiles()
+{
+    return faceFileMap();
+}
