@@ -1,14 +1,13 @@
 #include "aboutdialog.h"
 
 #include "iconfaces.h"
+#include "links.h"
 #include "qmr.h"
 #include "qmyboxlayout.h"
 
-#include <QDesktopServices>
 #include <QIcon>
 #include <QFrame>
 #include <QLabel>
-#include <QUrl>
 
 namespace {
 
@@ -83,5 +82,6 @@ AboutDialog::AboutDialog(const QString &userSymbolsCount, QWidget *parent)
 
 void AboutDialog::openMail(const QString &link)
 {
-    QDesktopServices::openUrl(QUrl(link));
+    // Through the same gate as every other link, although the label only holds the mail address.
+    openUrlText(link, this);
 }

@@ -5,6 +5,7 @@
 #include "myregistry.h"
 #include "pictures.h"
 #include "qmr.h"
+#include "qmyboxlayout.h"
 #include "textutils.h"
 
 #include <QDir>
@@ -26,13 +27,6 @@ QMap<QString, QString> &faceFileMap()
 {
     static QMap<QString, QString> files;
     return files;
-}
-
-double interfaceScale()
-{
-    if (ApplicationServices *services = applicationServices())
-        return services->faceRate();
-    return computeFaceRate();
 }
 
 // Walking the variants from 3 down, keeping each one found and stopping at

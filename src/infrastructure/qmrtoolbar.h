@@ -60,7 +60,7 @@ private:
     int m_area = 15;
     int m_line = -1;
     int m_position = -1;
-    QWidget *m_stretchWidget = nullptr;
-    // Guarded: a widget action goes when its widget is deleted.
+    // Guarded: a widget of the toolbar may be deleted while the toolbar lives on.
+    QPointer<QWidget> m_stretchWidget;
     QList<QPointer<QAction>> m_ownActions;
 };

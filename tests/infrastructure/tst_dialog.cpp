@@ -84,6 +84,7 @@ private slots:
     void rewidth_data();
     void rewidth();
     void rewidthWithoutStretchWidgetDoesNothing();
+    void rewidthAfterWidgetsWereDeleted();
     void saveStateOfAToolBarNeverShown();
     void saveStateOfAShownToolBar();
 
@@ -282,6 +283,23 @@ void TestDialog::rewidthWithoutStretchWidgetDoesNothing()
     toolBar.rewidth(50);
 
     QCOMPARE(wide->maximumWidth(), QWIDGETSIZE_MAX);
+}
+
+void TestDialog::rewidthAfterWidgetsWereDeleted()
+{
+    QMRToolBar toolBar(QStringLiteral("Find"));
+    QWidget *other = fixedWidget(30);
+    toolBar.addWidget(other);
+    toolBar.addWidget(fixedWidget(40));
+    QWidget *stretch = fixedWidget(100, 20);
+    toolBar.addWidget(stretch, true);
+
+    delete other;
+    toolBar.rewidth(300);
+    QCOMPARE(stretch->maximumWidth(), 260);
+
+    delete stretch;
+    toolBar.rewidth(300);
 }
 
 void TestDialog::saveStateOfAToolBarNeverShown()

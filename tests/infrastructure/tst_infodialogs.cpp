@@ -29,7 +29,6 @@ protected:
     }
 };
 
-// Catches what would go to the desktop's mail program.
 PlainTextEditBase *editorOf(const QWidget *dialog)
 {
     return dialog->findChild<PlainTextEditBase *>(QStringLiteral("editBox"));
@@ -55,7 +54,11 @@ class TestInfoDialogs : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { QmrTest::env().services.rate = 1.0; }
+    void init()
+    {
+        QmrTest::env().services.rate = 1.0;
+        QmrTest::env().clearRecords();
+    }
     void cleanup() { QmrTest::env().services.rate = 1.0; }
 
     void symbolTableShape_data();
@@ -72,6 +75,8 @@ private slots:
 
     void aboutShowsVersionAndSymbols();
     void aboutMailLinkGoesToTheDesktop();
+    void aboutOpensOnlyAllowedLinks_data();
+    void aboutOpensOnlyAllowedLinks();
 
     void autosaveNotice();
 };
@@ -259,6 +264,28 @@ void TestInfoDialogs::aboutMailLinkGoesToTheDesktop()
 
     QCOMPARE(catcher.opened, QList<QUrl>({QUrl(QStringLiteral("mailto:someone@example.org"))}));
     QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
+}
+
+void TestInfoDialogs::aboutOpensOnlyAllowedLinks_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("mail") << "mailto:someone@example.org" << true;
+    QTest::newRow("other scheme") << "x-custom:run" << false;
+    QTest::newRow("script") << "file:///tmp/run.sh" << false;
+}
+
+void TestInfoDialogs::aboutOpensOnlyAllowedLinks()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, opened);
+    QmrTest::UrlCatcher catcher({"mailto", "file", "x-custom"});
+    AboutDialog dialog(QStringLiteral("0"));
+
+    dialog.openMail(link);
+
+    QCOMPARE(catcher.opened.size(), opened ? 1 : 0);
+    QCOMPARE(QmrTest::env().presenter.boxes.size(), opened ? 0 : 1);
 }
 
 void TestInfoDialogs::autosaveNotice()
