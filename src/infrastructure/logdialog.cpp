@@ -152,14 +152,8 @@ void LogDialog::appendMessage(const QString &text, int mode)
 
     m_pendingText += line;
     ++m_pendingCount;
-    if (!isHidden()) {
-        // Shown, the line goes into the view at once and nothing is left to count.
+    if (!isHidden())
         flushPending();
-        return;
-    }
-    if (m_countedText.isEmpty())
-        m_countedText = m_editBox->text();
-    m_countedText += line;
 }
 
 bool LogDialog::flushPending()
@@ -172,7 +166,7 @@ bool LogDialog::flushPending()
     if (lines.startsWith(emptyLine))
         lines.replace(0, emptyLine.size(), emptyParagraph);
     // An empty view would give the log an empty first line.
-    const QString stored = m_editBox->document()->isEmpty() ? QString() : m_editBox->text();
+    const QString stored = viewLineCount() == 0 ? QString() : m_editBox->text();
     m_editBox->setText(stored + editorServices()->htmlLinesToBlocks(lines), false);
     QTextCursor cursor = m_editBox->textCursor();
     cursor.movePosition(QTextCursor::End);
@@ -185,18 +179,24 @@ bool LogDialog::flushPending()
 void LogDialog::clearPending()
 {
     m_pendingText.clear();
-    m_countedText.clear();
     m_pendingCount = 0;
+}
+
+int LogDialog::viewLineCount() const
+{
+    const QTextDocument *document = m_editBox->document();
+    return document->isEmpty() ? 0 : document->blockCount();
 }
 
 int LogDialog::lineNumber(bool last)
 {
     if (!last)
         return m_editBox->textCursor().blockNumber();
-    if (m_countedText.isEmpty())
+    if (m_pendingText.isEmpty())
         return m_editBox->document()->blockCount() - 1;
-    // Every line the view's HTML holds starts with this tag.
-    return m_countedText.count(plainParagraphTag()) - 1;
+    // Waiting lines go below those of the view, each starting with this tag.
+    // The view is counted by its blocks, whatever markup its stored HTML has.
+    return viewLineCount() + m_pendingText.count(plainParagraphTag()) - 1;
 }
 
 void LogDialog::setNavigationEnabled(bool on)

@@ -84,10 +84,9 @@ protected:
 
 private:
     void addCommand(const char *name, void (LogDialog::*slot)(), QPushButton *button, const QString &toolTip);
+    // The lines the view holds; an empty view holds none.
+    int viewLineCount() const;
 
-    // The view's stored HTML when the first line came after the last flush,
-    // and every line since; only counted.
-    QString m_countedText;
     QString m_pendingText;
     int m_pendingCount = 0;
     Settings *m_settings = nullptr;

@@ -23,10 +23,8 @@ template<typename Visit>
 void forEachCommand(Visit visit)
 {
     for (int context = 0; context < keyActionContextCount; ++context) {
-        for (KeyAction *command : contextKeyActions(context)) {
-            if (visit(command))
-                return;
-        }
+        for (KeyAction *command : contextKeyActions(context))
+            visit(command);
     }
 }
 
@@ -64,9 +62,10 @@ QmrAction::QmrAction(const QIcon &icon, const QString &text, QObject *parent, co
 
 QmrAction::~QmrAction()
 {
-    if (keyAction && keyAction->actions.removeAll(this) > 0)
-        return;
-    forEachCommand([this](KeyAction *command) { return command->actions.removeAll(this) > 0; });
+    // Only the command an action was made for lists it, and a command that
+    // goes first clears the pointer: no other list needs a look.
+    if (keyAction)
+        keyAction->actions.removeAll(this);
 }
 
 bool QmrAction::connectTriggered(const QObject *receiver, const char *slot)
@@ -191,7 +190,6 @@ void deleteWidgetActions(QObject *widget)
                 break;
             }
         }
-        return false;
     });
 }
 

@@ -58,22 +58,28 @@ QStringList splitStoredKeys(const QString &text)
     return parts;
 }
 
+// The keys without the empty and the unreadable ones, which bind nothing.
+QList<QKeySequence> readableKeys(const QList<QKeySequence> &keys)
+{
+    const QKeySequence unknown = unknownKeySequence();
+    QList<QKeySequence> readable;
+    for (const QKeySequence &key : keys) {
+        if (!key.isEmpty() && key != unknown)
+            readable.append(key);
+    }
+    return readable;
+}
+
 // Stored text as loading applies it: an unreadable part is dropped, so that the
 // readable keys stay; when nothing readable is left the keys stay unknown and
 // the defaults come back. "" stays the one empty sequence, which means no key.
 QList<QKeySequence> readableStoredKeys(const QString &text)
 {
-    QList<QKeySequence> keys = keysFromString(text);
     if (text.isEmpty())
-        return keys;
-    const QKeySequence unknown = unknownKeySequence();
-    QList<QKeySequence> readable;
-    for (const QKeySequence &key : qAsConst(keys)) {
-        if (!key.isEmpty() && key != unknown)
-            readable.append(key);
-    }
+        return keysFromString(text);
+    QList<QKeySequence> readable = readableKeys(keysFromString(text));
     if (readable.isEmpty())
-        readable.append(unknown);
+        readable.append(unknownKeySequence());
     return readable;
 }
 
@@ -162,8 +168,10 @@ void saveShortcuts()
     const QList<KeyAction *> commands = allKeyActions();
     for (const KeyAction *command : commands) {
         QString text = keysToString(command->currentKeys);
+        // An unreadable key (given on the keys page) must not take the
+        // readable ones with it.
         if (text == unknownKeysText)
-            text.clear();
+            text = keysToString(readableKeys(command->currentKeys));
         registry.setValue(storageKey(command), text);
     }
     registry.endGroup();

@@ -280,6 +280,15 @@ void TestLogDialog::lineNumberOfTheLastLine()
     log.appendMessage(QStringLiteral("more"), 0);
     QCOMPARE(log.lineNumber(true), 3);
     QCOMPARE(log.lineNumber(false), 3);
+
+    // Lines that wait in a hidden log go below those already shown.
+    log.hide();
+    appendLines(log, 2);
+    QCOMPARE(log.lineNumber(true), 5);
+    log.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&log));
+    QCOMPARE(log.editBox()->document()->blockCount(), 6);
+    QCOMPARE(log.lineNumber(true), 5);
 }
 
 void TestLogDialog::markingComesOffOnHide_data()

@@ -256,6 +256,9 @@ void TestShortcuts::saveWritesEveryCommandToTheIniFile()
         ->currentKeys = QList<QKeySequence>{twoChords(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_D)};
     KeyAction::addKeyAction(QStringLiteral("Cut"), QString(), keys("Shift+Del"), kacWidget, kagGlobal, true)
         ->currentKeys = QList<QKeySequence>{unknownKeySequence()};
+    // An unreadable key given on the keys page keeps the readable ones.
+    KeyAction::addKeyAction(QStringLiteral("Copy"), QString(), keys("Ctrl+C"), kacWidget, kagGlobal, true)
+        ->currentKeys = QList<QKeySequence>{keys("Ctrl+Ins").first(), unknownKeySequence(), keys("Ctrl+C").first()};
 
     saveShortcuts();
     QVERIFY(saveSettingsStorage());
@@ -266,12 +269,13 @@ void TestShortcuts::saveWritesEveryCommandToTheIniFile()
     QSettings file(iniPath(), QSettings::IniFormat);
     file.beginGroup(QStringLiteral("Shortcuts"));
     QCOMPARE(file.childKeys(), QStringList({"Global_Redo", "Global_Undo", "Log_LogClear", "MainWindow_Close all",
-                                            "Widget_Cut"}));
+                                            "Widget_Copy", "Widget_Cut"}));
     QCOMPARE(file.value(QStringLiteral("Global_Undo")).toString(), QStringLiteral("Alt+Backspace,Ctrl+Z"));
     QCOMPARE(file.value(QStringLiteral("Global_Redo")).toString(), QString());
     QCOMPARE(file.value(QStringLiteral("Log_LogClear")).toString(), QStringLiteral("Ctrl+,"));
     QCOMPARE(file.value(QStringLiteral("MainWindow_Close all")).toString(), QStringLiteral("Ctrl+K, Ctrl+D"));
     QCOMPARE(file.value(QStringLiteral("Widget_Cut")).toString(), QString());
+    QCOMPARE(file.value(QStringLiteral("Widget_Copy")).toString(), QStringLiteral("Ctrl+Ins,Ctrl+C"));
     file.endGroup();
     QCOMPARE(file.value(QStringLiteral("Other/Kept")).toString(), QStringLiteral("F1"));
 }

@@ -92,6 +92,7 @@ private slots:
     void commandsOfEachContext();
     void commandDetails_data();
     void commandDetails();
+    void everyCommandAsTheTablesGiveIt();
     void everyCommandIsRegisteredCleanly();
     void storedShortcutsAreApplied();
 };
@@ -231,6 +232,26 @@ void TestKeyRegistration::commandDetails()
     QCOMPARE(command->description, description);
     QCOMPARE(command->defaultKeys, keys(defaults));
     QCOMPARE(command->currentKeys, keys(defaults));
+}
+
+void TestKeyRegistration::everyCommandAsTheTablesGiveIt()
+{
+    QFile file(QStringLiteral(QMR_TEST_DATA_DIR "/keyactions/commands.tsv"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList expected = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+
+    QMRApplication::initKeyActions();
+    QStringList registered;
+    for (const KeyAction *command : allKeyActions()) {
+        QVERIFY2(command->currentKeys == command->defaultKeys, qPrintable(command->name));
+        registered.append(QStringList({keyActionContextName(command->context) + QLatin1Char('_') + command->name,
+                                       QString::number(command->group), command->description,
+                                       keysToString(command->defaultKeys)})
+                              .join(QLatin1Char('\t')));
+    }
+    for (int i = 0; i < qMin(expected.size(), registered.size()); ++i)
+        QCOMPARE(registered.at(i), expected.at(i));
+    QCOMPARE(registered.size(), expected.size());
 }
 
 void TestKeyRegistration::everyCommandIsRegisteredCleanly()
