@@ -1,5 +1,6 @@
 #include "editorservices.h"
 
+#include "pictures.h"
 #include "plaintexteditbase.h"
 #include "richtexteditbase.h"
 
@@ -10,6 +11,9 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QUrl>
 #include <QVector>
 
 namespace {
@@ -20,6 +24,13 @@ const QString bodyOpen = QStringLiteral("<body");
 const QString bodyClose = QStringLiteral("</body");
 const QChar tagClose = QLatin1Char('>');
 const QChar lineFeed = QLatin1Char('\n');
+
+const QString dataScheme = QStringLiteral("data");
+// One character wide, so that the positions of later pictures stay valid.
+const QString blankParagraph = QStringLiteral("<div>&nbsp;</div>");
+
+// Qt's margin of a default paragraph until the rich editor measures it.
+int paragraphMargin = 12;
 
 // Tried in this order before the other formats Qt reads.
 const char *const preferredImageFormats[] = {"gif", "jpg", "jpeg", "png", "bmp", "pbm", "pgm", "ppm", "xbm", "xpm"};
@@ -51,6 +62,34 @@ void splitLinesIntoBlocks(QTextDocument *document)
         cursor.insertBlock();
     }
     cursor.endEditBlock();
+}
+
+// The positions of the picture characters from start up to end.
+QVector<int> imagePositions(const QTextDocument *document, int start, int end)
+{
+    QVector<int> positions;
+    for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            const int first = qMax(fragment.position(), start);
+            const int last = qMin(fragment.position() + fragment.length(), end);
+            for (int position = first; position < last; ++position)
+                positions.append(position);
+        }
+    }
+    return positions;
+}
+
+// The picture file a source names; relative names count from the document's base.
+QString pictureFilePath(const QTextDocument *document, const QString &source)
+{
+    QUrl url(source);
+    if (url.isRelative() && !document->baseUrl().isEmpty())
+        url = document->baseUrl().resolved(url);
+    return url.isLocalFile() ? url.toLocalFile() : source;
 }
 
 class DefaultEditorServices : public EditorServices
@@ -132,6 +171,55 @@ public:
         edit.applyBackColor(color);
         return edit.text();
     }
+
+    std::unique_ptr<RichTextEditBase> createRichTextEditWithText(const QString &text, QWidget *) override
+    {
+        auto edit = std::make_unique<RichTextEditBase>();
+        edit->setText(text, true);
+        edit->selectAll();
+        return edit;
+    }
+
+    void integrateImages(RichTextEditBase *edit, QTextCursor *cursor) override
+    {
+        const QTextCursor selection = cursor ? *cursor : edit->textCursor();
+        QTextDocument *document = selection.document();
+        if (!document)
+            return;
+        const QVector<int> positions =
+            imagePositions(document, selection.selectionStart(), selection.selectionEnd());
+        for (const int position : positions) {
+            QTextCursor picture(document);
+            picture.setPosition(position);
+            picture.setPosition(position + 1, QTextCursor::KeepAnchor);
+            // The cursor's format is that of the character before its position: the picture.
+            QTextImageFormat format = picture.charFormat().toImageFormat();
+            const QString source = format.name();
+            if (source.startsWith(dataScheme, Qt::CaseInsensitive))
+                continue;
+            const QString uri = fileToDataUri(pictureFilePath(document, source));
+            if (uri.isEmpty())
+                continue;
+            format.setName(uri);
+            picture.setCharFormat(format);
+        }
+    }
+
+    void removeSelectedImages(RichTextEditBase *edit) override
+    {
+        QTextCursor cursor = edit->textCursor();
+        const int start = cursor.hasSelection() ? cursor.selectionStart() : qMax(cursor.position() - 1, 0);
+        const QVector<int> positions = imagePositions(edit->document(), start, cursor.selectionEnd());
+        cursor.beginEditBlock();
+        for (int i = positions.size() - 1; i >= 0; --i) {
+            cursor.setPosition(positions.at(i));
+            const QTextBlockFormat blockFormat = cursor.blockFormat();
+            cursor.setPosition(positions.at(i) + 1, QTextCursor::KeepAnchor);
+            cursor.insertHtml(blankParagraph);
+            cursor.setBlockFormat(blockFormat);
+        }
+        cursor.endEditBlock();
+    }
 };
 
 EditorServices *installedServices = nullptr;
@@ -151,4 +239,14 @@ EditorServices *editorServices()
 void setEditorServices(EditorServices *services)
 {
     installedServices = services;
+}
+
+int defaultParagraphMargin()
+{
+    return paragraphMargin;
+}
+
+void setDefaultParagraphMargin(int pixels)
+{
+    paragraphMargin = pixels;
 }
