@@ -1,0 +1,583 @@
+#include "action.h"
+
+#include "debuglog.h"
+#include "diagnostics.h"
+#include "limbotree.h"
+#include "mlstorage.h"
+#include "quilldata.h"
+#include "quillitem.h"
+#include "undoredo.h"
+
+#include <utility>
+
+namespace {
+
+int liveActions = 0;
+
+void reportModified(QuillData *document)
+{
+    if (document)
+        document->emitDataModified(true);
+}
+
+void reportModified(QuillData *first, QuillData *second)
+{
+    reportModified(first);
+    if (second != first)
+        reportModified(second);
+}
+
+QuillData *ownerOf(const QuillItem *item)
+{
+    return item ? item->owner() : nullptr;
+}
+
+QuillItem *limboRoot()
+{
+    return getLimboTree()->root();
+}
+
+// The place of a theme that is about to leave it: its parent and the sibling before it.
+QuillItem *parentOf(const QuillItem *item)
+{
+    return item ? item->parent() : nullptr;
+}
+
+QuillItem *previousOf(const QuillItem *item)
+{
+    return item && item->parent() ? item->prevSibling() : nullptr;
+}
+
+void checkPlacedItem(const QuillItem *item, int itemCode, const char *itemWhere, int parentCode,
+                     const char *parentWhere)
+{
+    assertReport(item != nullptr, itemCode, QString::fromLatin1(itemWhere));
+    assertReport(parentOf(item) != nullptr, parentCode, QString::fromLatin1(parentWhere));
+}
+
+} // namespace
+
+ThemeRef::ThemeRef(QuillItem *item)
+    : m_item(item)
+{
+    if (m_item)
+        ++m_item->m_actionRefs;
+}
+
+ThemeRef::~ThemeRef()
+{
+    if (m_item && --m_item->m_actionRefs == 0)
+        releaseTheme(m_item);
+}
+
+void ThemeRef::swap(ThemeRef &other) noexcept
+{
+    std::swap(m_item, other.m_item);
+}
+
+Action::Action(UndoRedo *unit)
+    : m_undoRedo(unit)
+{
+    m_serial = ++liveActions;
+}
+
+Action::~Action()
+{
+    if (--liveActions == 0)
+        dropLimboTree();
+}
+
+int Action::liveCount()
+{
+    return liveActions;
+}
+
+void Action::dump(const QString &prefix) const
+{
+    traceWarning(QStringLiteral("%1 %2 kind=%3 serial=%4 size=%5")
+                     .arg(prefix, m_name)
+                     .arg(int(m_kind))
+                     .arg(m_serial)
+                     .arg(m_size));
+}
+
+bool Action::isValid() const
+{
+    return true;
+}
+
+void Action::touch(QuillItem *item)
+{
+    if (m_undoRedo)
+        m_undoRedo->setLastTouchedItem(item);
+}
+
+void Action::noteTouched(QuillItem *focus, std::initializer_list<const QuillItem *> touched)
+{
+    if (!m_undoRedo)
+        return;
+    const QuillItem *last = m_undoRedo->lastTouchedItem();
+    for (const QuillItem *item : touched) {
+        if (item && item == last)
+            return;
+    }
+    if (focus)
+        m_undoRedo->setLastTouchedItem(focus);
+}
+
+void pushOrDiscard(UndoRedo *unit, Action *action)
+{
+    if (!unit || !unit->pushAction(action))
+        delete action;
+}
+
+ReplaceMarkLinkAct::ReplaceMarkLinkAct(MLStorage *storage, int id, QuillItem *oldItem, QuillItem *newItem,
+                                       UndoRedo *unit)
+    : Action(unit)
+    , m_oldItem(oldItem)
+    , m_newItem(newItem)
+    , m_id(id)
+    , m_storage(storage)
+{
+    m_kind = ActionKind::ReplaceMarkLinkAct;
+    pointerAssert(oldItem, 14015, "ReplaceMarkItemAct");
+    pointerAssert(newItem, 14016, "ReplaceMarkItemAct2");
+    pointerAssert(storage, 14017, "ReplaceMarkItemAct3");
+    assertReport(id != 0, 14018, QStringLiteral("ReplaceMarkItemAct4"));
+    touch(newItem);
+    m_size += 16;
+}
+
+void ReplaceMarkLinkAct::exchange()
+{
+    if (m_storage)
+        m_storage->replaceMarkItemUR(m_id, m_oldItem.get(), m_newItem.get());
+    noteTouched(m_newItem.get(), {m_oldItem.get(), m_newItem.get()});
+    // The next call reverses the change.
+    m_oldItem.swap(m_newItem);
+}
+
+void ReplaceMarkLinkAct::undo()
+{
+    exchange();
+}
+
+void ReplaceMarkLinkAct::redo()
+{
+    exchange();
+}
+
+InsertMarkLinkAct::InsertMarkLinkAct(MLStorage *storage, QuillItem *item, int preferredId, int validId,
+                                     UndoRedo *unit)
+    : Action(unit)
+    , m_item(item)
+    , m_preferredId(preferredId)
+    , m_validId(validId)
+    , m_storage(storage)
+{
+    m_kind = ActionKind::InsertMarkLinkAct;
+    assertReport(storage != nullptr, 96010, QStringLiteral("InsertMarkLinkAct::_1"));
+    touch(item);
+    m_size += 16;
+}
+
+void InsertMarkLinkAct::insertEntry()
+{
+    if (m_storage) {
+        if (m_validId != 0) {
+            const int used = m_validId < 0 && m_linkPosition >= 0
+                                 ? m_storage->insertLinkUR(m_item.get(), m_validId, m_linkPosition)
+                                 : m_storage->insertUR(m_item.get(), m_validId);
+            assertReport(used == m_validId, 14005, QStringLiteral("InsertMarkLinkAct::redo"));
+        } else {
+            // The first redo fixes the number; every later one uses it again.
+            m_validId = m_storage->insertUR(m_item.get(), m_preferredId);
+        }
+    }
+    noteTouched(m_item.get(), {m_item.get()});
+}
+
+void InsertMarkLinkAct::removeEntry()
+{
+    // A refused insert left nothing to take back.
+    if (m_storage && m_validId != 0) {
+        if (m_validId < 0) {
+            const MarkRecord *record = m_storage->findMarkRecord(m_validId);
+            m_linkPosition = record ? record->linkIndex(m_item.get()) : -1;
+        }
+        m_storage->delUR(m_validId, m_item.get());
+    }
+    noteTouched(m_item.get(), {m_item.get()});
+}
+
+void InsertMarkLinkAct::undo()
+{
+    removeEntry();
+}
+
+void InsertMarkLinkAct::redo()
+{
+    insertEntry();
+}
+
+DeleteMarkLinkAct::DeleteMarkLinkAct(int validId, MLStorage *storage, QuillItem *item, UndoRedo *unit)
+    : InsertMarkLinkAct(storage, item, 0, validId, unit)
+{
+    m_kind = ActionKind::DeleteMarkLinkAct;
+}
+
+void DeleteMarkLinkAct::undo()
+{
+    insertEntry();
+}
+
+void DeleteMarkLinkAct::redo()
+{
+    removeEntry();
+}
+
+ChangeIntFieldQI::ChangeIntFieldQI(QuillItem *item, int column, int oldValue, int newValue, UndoRedo *unit)
+    : Action(unit)
+    , m_column(column)
+    , m_oldValue(oldValue)
+    , m_newValue(newValue)
+    , m_item(item)
+{
+    m_kind = ActionKind::ChangeIntFieldQI;
+    assertReport(item != nullptr, 14006, QStringLiteral("ChangeIntFieldCLVI1"));
+    assertReport(column >= -14 && column <= -1, 14007, QStringLiteral("ChangeIntFieldCLVI2"));
+    touch(item);
+    m_size += 16;
+}
+
+void ChangeIntFieldQI::store(int value)
+{
+    QuillItem *item = m_item.get();
+    if (item) {
+        item->setIntUR(m_column, value);
+        // Positions and the type are how a text is shown, not what the document holds.
+        if (m_column == QuillItem::colDateModification || m_column == QuillItem::colDateCreation)
+            reportModified(item->owner());
+    }
+    noteTouched(item, {item});
+}
+
+void ChangeIntFieldQI::undo()
+{
+    store(m_oldValue);
+}
+
+void ChangeIntFieldQI::redo()
+{
+    store(m_newValue);
+}
+
+ChangeStringFieldQI::ChangeStringFieldQI(QuillItem *item, int column, const QString &oldText,
+                                         const QString &newText, UndoRedo *unit)
+    : Action(unit)
+    , m_column(column)
+    , m_oldText(oldText)
+    , m_newText(newText)
+    , m_item(item)
+{
+    m_kind = ActionKind::ChangeStringFieldQI;
+    assertReport(item != nullptr, 0, QStringLiteral("ChangeStringFieldQI"));
+    touch(item);
+    m_size += 8 + 2 * (oldText.size() + newText.size());
+}
+
+void ChangeStringFieldQI::store(const QString &text)
+{
+    QuillItem *item = m_item.get();
+    if (item) {
+        item->setTextUR(m_column, text);
+        reportModified(item->owner());
+    }
+    noteTouched(item, {item});
+}
+
+void ChangeStringFieldQI::undo()
+{
+    store(m_oldText);
+}
+
+void ChangeStringFieldQI::redo()
+{
+    store(m_newText);
+}
+
+InsertQI::InsertQI(QuillItem *item, QuillItem *parent, UndoRedo *unit)
+    : Action(unit)
+    , m_parent(parent)
+    , m_item(item)
+{
+    m_kind = ActionKind::InsertQI;
+    assertReport(item != nullptr, 96005, QStringLiteral("InsertQI"));
+    assertReport(parent != nullptr, 96004, QStringLiteral("InsertQI1"));
+    touch(item);
+    m_size += 8;
+}
+
+void InsertQI::redo()
+{
+    QuillItem *item = m_item.get();
+    QuillItem *parent = m_parent.get();
+    if (!item || !parent)
+        return;
+    QuillData *limbo = existingLimboTree();
+    if (item->owner() && item->owner() == limbo) {
+        assertReport(limbo != nullptr, 14008, QStringLiteral("InsertCLVI::redo"));
+        limbo->root()->takeUR(item);
+    }
+    parent->insertUR(item);
+    reportModified(parent->owner());
+    noteTouched(item, {item});
+}
+
+void InsertQI::undo()
+{
+    QuillItem *item = m_item.get();
+    QuillItem *parent = m_parent.get();
+    if (!item || !parent)
+        return;
+    parent->takeUR(item);
+    limboRoot()->insertUR(item);
+    reportModified(parent->owner());
+    noteTouched(parent, {item});
+}
+
+TakeQI::TakeQI(QuillItem *item, UndoRedo *unit)
+    : Action(unit)
+    , m_prevSibling(previousOf(item))
+    , m_parent(parentOf(item))
+    , m_item(item)
+{
+    m_kind = ActionKind::TakeQI;
+    checkPlacedItem(item, 14009, "TakeQI", 14010, "TakeQI1");
+    touch(item);
+    m_size += 12;
+}
+
+void TakeQI::redo()
+{
+    QuillItem *item = m_item.get();
+    QuillItem *parent = m_parent.get();
+    if (!item || !parent)
+        return;
+    parent->takeUR(item);
+    limboRoot()->insertUR(item);
+    reportModified(parent->owner());
+    noteTouched(parent, {item});
+}
+
+void TakeQI::undo()
+{
+    QuillItem *item = m_item.get();
+    QuillItem *parent = m_parent.get();
+    if (!item || !parent)
+        return;
+    if (QuillItem *holder = item->parent())
+        holder->takeUR(item);
+    if (QuillItem *previous = m_prevSibling.get()) {
+        // The recording state found is the one left behind.
+        UndoRedo *unit = parent->owner() ? parent->owner()->undoRedo() : nullptr;
+        const bool wasRecording = unit && unit->isEnabled();
+        if (unit)
+            unit->setEnabled(false);
+        item->moveUR(previous);
+        if (unit)
+            unit->setEnabled(wasRecording);
+    } else {
+        parent->insertUR(item);
+    }
+    reportModified(parent->owner());
+    noteTouched(item, {item});
+}
+
+IncItemCounterQD::IncItemCounterQD(QuillData *document, UndoRedo *unit)
+    : Action(unit)
+    , m_document(document)
+{
+    m_kind = ActionKind::IncItemCounterQD;
+    assertReport(document != nullptr, 14014, QStringLiteral("IncItemCounterLLV"));
+    m_size += 8;
+}
+
+void IncItemCounterQD::increment()
+{
+    if (m_document)
+        m_counter = m_document->incItemCounterUR();
+}
+
+void IncItemCounterQD::decrement()
+{
+    if (m_document)
+        m_counter = m_document->decItemCounterUR();
+}
+
+void IncItemCounterQD::undo()
+{
+    decrement();
+}
+
+void IncItemCounterQD::redo()
+{
+    increment();
+}
+
+DecItemCounterQD::DecItemCounterQD(QuillData *document, UndoRedo *unit)
+    : IncItemCounterQD(document, unit)
+{
+    m_kind = ActionKind::DecItemCounterQD;
+}
+
+void DecItemCounterQD::undo()
+{
+    increment();
+}
+
+void DecItemCounterQD::redo()
+{
+    decrement();
+}
+
+MoveQI::MoveQI(QuillItem *item, QuillItem *, QuillItem *, QuillItem *target, UndoRedo *unit)
+    : Action(unit)
+    , m_oldParent(parentOf(item))
+    , m_oldPrevSibling(previousOf(item))
+    , m_target(target)
+    , m_item(item)
+{
+    m_kind = ActionKind::MoveQI;
+    checkPlacedItem(item, 96007, "MoveCLVI", 96006, "MoveCLVI1");
+    touch(item);
+    m_size += 16;
+}
+
+void MoveQI::redo()
+{
+    QuillItem *item = m_item.get();
+    QuillItem *target = m_target.get();
+    if (!item || !target)
+        return;
+    item->moveUR(target);
+    reportModified(ownerOf(target->parent()), ownerOf(m_oldParent.get()));
+    noteTouched(item, {item});
+}
+
+void MoveQI::undo()
+{
+    QuillItem *item = m_item.get();
+    QuillItem *oldParent = m_oldParent.get();
+    if (!item || !oldParent)
+        return;
+    QuillItem *current = item->parent();
+    if (QuillItem *previous = m_oldPrevSibling.get()) {
+        item->moveUR(previous);
+    } else {
+        if (current)
+            current->takeUR(item);
+        oldParent->insertUR(item);
+    }
+    reportModified(ownerOf(oldParent), ownerOf(current));
+    noteTouched(item, {item});
+}
+
+SeriesMarker::SeriesMarker(UndoRedo *unit)
+    : Action(unit)
+{
+    m_size += 8;
+    // The fingerprint only feeds a check that writes to the debug log; taking
+    // it costs a walk over all marks and links, so it waits for the log.
+    if (unit && unit->owner() && debugLogActive()) {
+        m_checksum = unit->owner()->storage().identifierCrc();
+        m_checksumTaken = true;
+    }
+}
+
+void SeriesMarker::checkChecksum(const char *where) const
+{
+    if (!m_checksumTaken || !debugLogActive() || !m_undoRedo || !m_undoRedo->owner())
+        return;
+    const quint32 current = m_undoRedo->owner()->storage().identifierCrc();
+    debugAssert(QString(), m_checksum == current, QString::fromLatin1(where), true);
+}
+
+BeginAct::BeginAct(UndoRedo *unit)
+    : SeriesMarker(unit)
+{
+    m_kind = ActionKind::BeginAct;
+}
+
+void BeginAct::undo()
+{
+    checkChecksum("BeginAct::undo()");
+}
+
+void BeginAct::redo()
+{
+}
+
+EndAct::EndAct(int seriesLength, UndoRedo *unit)
+    : SeriesMarker(unit)
+{
+    m_kind = ActionKind::EndAct;
+    m_name = QStringLiteral("End");
+    m_seriesLength = seriesLength;
+}
+
+void EndAct::undo()
+{
+}
+
+void EndAct::redo()
+{
+    checkChecksum("EndAct::redo()");
+}
+
+SaveBeforeActionMLStorage::SaveBeforeActionMLStorage(MLStorage *storage, UndoRedo *unit)
+    : Action(unit)
+    , m_snapshot(std::make_unique<MLStorage>())
+    , m_storage(storage)
+{
+    m_kind = ActionKind::SaveBeforeActionMLStorage;
+    m_size = 28 + (storage ? storage->copyUR(m_snapshot.get()) : 0);
+}
+
+SaveBeforeActionMLStorage::~SaveBeforeActionMLStorage() = default;
+
+void SaveBeforeActionMLStorage::restore()
+{
+    if (!m_storage)
+        return;
+    const bool wasRecording = m_undoRedo && m_undoRedo->isEnabled();
+    if (m_undoRedo)
+        m_undoRedo->setEnabled(false);
+    m_snapshot->copyUR(m_storage);
+    if (m_undoRedo)
+        m_undoRedo->setEnabled(wasRecording);
+}
+
+void SaveBeforeActionMLStorage::undo()
+{
+    restore();
+}
+
+void SaveBeforeActionMLStorage::redo()
+{
+}
+
+SaveAfterActionMLStorage::SaveAfterActionMLStorage(MLStorage *storage, UndoRedo *unit)
+    : SaveBeforeActionMLStorage(storage, unit)
+{
+    m_kind = ActionKind::SaveAfterActionMLStorage;
+}
+
+void SaveAfterActionMLStorage::undo()
+{
+}
+
+void SaveAfterActionMLStorage::redo()
+{
+    restore();
+}

@@ -1,0 +1,503 @@
+#include "undoredo.h"
+
+#include "action.h"
+#include "diagnostics.h"
+#include "documentwindow.h"
+#include "limbotree.h"
+#include "quilldata.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QTimer>
+
+namespace {
+
+// Every unit of the process, so that a theme that is destroyed leaves no last touched pointer behind.
+QList<UndoRedo *> &allUnits()
+{
+    static QList<UndoRedo *> units;
+    return units;
+}
+
+bool isBeginAct(const Action *action)
+{
+    return action && action->kind() == ActionKind::BeginAct;
+}
+
+bool isEndAct(const Action *action)
+{
+    return action && action->kind() == ActionKind::EndAct;
+}
+
+} // namespace
+
+URStack::~URStack()
+{
+    deleteAll();
+}
+
+void URStack::push(Action *action)
+{
+    m_actions.push_back(action);
+    m_totalSize += action->size();
+}
+
+Action *URStack::pop()
+{
+    if (m_actions.empty())
+        return nullptr;
+    Action *action = m_actions.back();
+    m_actions.pop_back();
+    m_totalSize -= action->size();
+    if (m_cursor >= count())
+        m_cursor = -1;
+    return action;
+}
+
+Action *URStack::top() const
+{
+    return m_actions.empty() ? nullptr : m_actions.back();
+}
+
+Action *URStack::bottom() const
+{
+    return m_actions.empty() ? nullptr : m_actions.front();
+}
+
+Action *URStack::takeBottom()
+{
+    if (m_actions.empty())
+        return nullptr;
+    Action *action = m_actions.front();
+    m_actions.pop_front();
+    m_totalSize -= action->size();
+    m_cursor = -1;
+    return action;
+}
+
+Action *URStack::at(int index) const
+{
+    return index >= 0 && index < count() ? m_actions[size_t(index)] : nullptr;
+}
+
+void URStack::resetCursor()
+{
+    m_cursor = count() - 1;
+}
+
+Action *URStack::next()
+{
+    if (m_cursor < 0)
+        m_cursor = count();
+    --m_cursor;
+    return m_cursor >= 0 ? m_actions[size_t(m_cursor)] : nullptr;
+}
+
+void URStack::deleteAll()
+{
+    // Taken off first: a destructor that looks at the stack sees it empty.
+    std::deque<Action *> actions;
+    actions.swap(m_actions);
+    m_totalSize = 0;
+    m_cursor = -1;
+    while (!actions.empty()) {
+        delete actions.back();
+        actions.pop_back();
+    }
+}
+
+UndoRedo::UndoRedo(QuillData *owner)
+    : QObject(owner)
+    , m_owner(owner)
+{
+    allUnits().append(this);
+}
+
+UndoRedo::~UndoRedo()
+{
+    clear();
+    delete m_watchdog;
+    allUnits().removeAll(this);
+}
+
+void UndoRedo::forgetTheme(const QuillItem *item)
+{
+    for (UndoRedo *unit : allUnits()) {
+        if (unit->m_lastTouchedItem == item)
+            unit->m_lastTouchedItem = nullptr;
+    }
+}
+
+bool UndoRedo::isWatchdogRunning() const
+{
+    return m_watchdog && m_watchdog->isActive();
+}
+
+void UndoRedo::setDepth(int depth)
+{
+    const bool wasOpen = m_depth > 0;
+    m_depth = depth;
+    const bool isOpen = m_depth > 0;
+    if (!wasOpen && isOpen)
+        noteSeriesOpened();
+    else if (wasOpen && !isOpen)
+        noteSeriesClosed();
+}
+
+Action *UndoRedo::firstMarkerFromTop() const
+{
+    for (int i = m_undoStack.count() - 1; i >= 0; --i) {
+        Action *action = m_undoStack.at(i);
+        if (action->isSeriesMarker())
+            return action;
+    }
+    return nullptr;
+}
+
+void UndoRedo::reportBrokenStack()
+{
+    showReport(tr("Non-fatal error"), tr("Undo/Redo error. Undo/Redo unit will be reset. Mail to developers."),
+               nullptr, false, ReportCriticalKind);
+}
+
+void UndoRedo::openRecordedSeries()
+{
+    auto *begin = new BeginAct(this);
+    begin->redo();
+    if (pushAction(begin)) {
+        m_openBegin = begin;
+        // Pushed inside an open series after its history was dropped: still a step.
+        if (m_depth > 0)
+            ++m_undoSteps;
+    } else {
+        delete begin;
+    }
+    m_seriesLength = 0;
+}
+
+int UndoRedo::beginSeries(bool watch)
+{
+    if (m_watchdog && m_watchdog->isActive())
+        m_watchdog->start();
+    if (m_depth == 0 && watch) {
+        QCoreApplication::processEvents();
+        setUpdatesWatch(false);
+    }
+    if (m_depth == 0 && m_enabled) {
+        if (isBeginAct(firstMarkerFromTop())) {
+            // A series was left open.
+            reportBrokenStack();
+            clear();
+        }
+        openRecordedSeries();
+    }
+    setDepth(m_depth + 1);
+    return m_depth;
+}
+
+void UndoRedo::endSeries(bool watch)
+{
+    if (m_depth == 1) {
+        if (m_enabled) {
+            Action *marker = firstMarkerFromTop();
+            if (isBeginAct(marker)) {
+                auto *end = new EndAct(m_seriesLength, this);
+                end->redo();
+                if (!pushAction(end))
+                    delete end;
+            } else if (marker || m_seriesLength > 0) {
+                // The series has no beginning. The end is not pushed onto the
+                // emptied stack: it would stand there without its beginning.
+                reportBrokenStack();
+                dropBothStacks();
+            }
+            m_openBegin = nullptr;
+            m_seriesLength = 0;
+        }
+        closeLevel();
+    } else if (m_depth > 1) {
+        closeLevel();
+    } else {
+        assertReport(false, 13011, QStringLiteral("UndoRedo::endSeries"));
+    }
+    if (watch && m_depth == 0)
+        setUpdatesWatch(true);
+}
+
+void UndoRedo::closeLevel()
+{
+    setDepth(m_depth - 1);
+    if (m_depth == 0) {
+        m_openBegin = nullptr;
+        if (m_clearPending) {
+            clear();
+            m_clearPending = false;
+        }
+    }
+}
+
+void UndoRedo::dropRedoHistory()
+{
+    m_redoStack.deleteAll();
+    m_redoSteps = 0;
+    m_redoActions = 0;
+    sweepLimboTree();
+}
+
+Action *UndoRedo::pushAction(Action *action)
+{
+    if (!action || !m_enabled)
+        return nullptr;
+    // A new change ends the redo history; a bare series marker does not, so
+    // that a series that records nothing keeps it.
+    if (!m_redoStack.isEmpty() && !action->isSeriesMarker())
+        dropRedoHistory();
+    if (isEndAct(action) && isBeginAct(m_undoStack.top())) {
+        // The series recorded nothing: it leaves no trace.
+        Action *begin = m_undoStack.pop();
+        if (begin == m_openBegin)
+            m_openBegin = nullptr;
+        delete begin;
+        --m_undoActions;
+        --m_undoSteps;
+        return nullptr;
+    }
+    trimUndoStack();
+    m_undoStack.push(action);
+    if (m_depth == 0) {
+        ++m_undoSteps;
+        action->m_standaloneStep = !action->isSeriesMarker();
+    } else {
+        ++m_seriesLength;
+    }
+    ++m_undoActions;
+    return action;
+}
+
+// Only whole steps go, the oldest first: half a series would undo only its
+// newer half. The open series is never cut; when it alone is over the cap the
+// history is cleared once it closes.
+void UndoRedo::trimUndoStack()
+{
+    while (m_undoStack.totalSize() > m_sizeLimit && !m_undoStack.isEmpty()) {
+        Action *oldest = m_undoStack.bottom();
+        if (oldest == m_openBegin) {
+            requestClear();
+            return;
+        }
+        if (isBeginAct(oldest)) {
+            delete m_undoStack.takeBottom();
+            int removed = 1;
+            while (Action *action = m_undoStack.bottom()) {
+                if (isBeginAct(action))
+                    break;
+                const bool end = isEndAct(action);
+                delete m_undoStack.takeBottom();
+                ++removed;
+                if (end)
+                    break;
+            }
+            --m_undoSteps;
+            m_undoActions -= removed;
+        } else if (isEndAct(oldest) || oldest->m_standaloneStep) {
+            // A standalone action is a step; an end without its beginning is none.
+            if (oldest->m_standaloneStep)
+                --m_undoSteps;
+            delete m_undoStack.takeBottom();
+            --m_undoActions;
+        } else {
+            // Actions of a series that was opened while recording was off:
+            // they belong to the open series.
+            requestClear();
+            return;
+        }
+    }
+}
+
+void UndoRedo::undo()
+{
+    assertReport(m_depth == 0, 13007, QStringLiteral("UndoRedo::undo"));
+    m_idle = false;
+    Action *action = m_undoStack.pop();
+    if (!action) {
+        m_idle = true;
+        return;
+    }
+    if (!isEndAct(action)) {
+        action->undo();
+        m_redoStack.push(action);
+        --m_undoSteps;
+        ++m_redoSteps;
+        --m_undoActions;
+        ++m_redoActions;
+        m_idle = true;
+        return;
+    }
+    const int length = static_cast<EndAct *>(action)->seriesLength();
+    action->undo();
+    m_redoStack.push(action);
+    int moved = 1;
+    for (;;) {
+        Action *next = m_undoStack.pop();
+        if (!next) {
+            assertReport(false, 13008, QStringLiteral("UndoRedo::undo"));
+            break;
+        }
+        if (isBeginAct(next))
+            static_cast<BeginAct *>(next)->setSeriesLength(length);
+        next->undo();
+        m_redoStack.push(next);
+        ++moved;
+        if (isBeginAct(next))
+            break;
+    }
+    // The counters follow what moved, so they stay true even for a broken series.
+    --m_undoSteps;
+    ++m_redoSteps;
+    m_undoActions -= moved;
+    m_redoActions += moved;
+    m_idle = true;
+}
+
+void UndoRedo::redo()
+{
+    assertReport(m_depth == 0, 13009, QStringLiteral("UndoRedo::redo"));
+    m_idle = false;
+    Action *action = m_redoStack.pop();
+    if (!action) {
+        m_idle = true;
+        return;
+    }
+    action->redo();
+    m_undoStack.push(action);
+    int moved = 1;
+    if (isBeginAct(action)) {
+        for (;;) {
+            Action *next = m_redoStack.pop();
+            if (!next) {
+                assertReport(false, 13010, QStringLiteral("UndoRedo::redo"));
+                break;
+            }
+            next->redo();
+            m_undoStack.push(next);
+            ++moved;
+            if (isEndAct(next))
+                break;
+        }
+    }
+    ++m_undoSteps;
+    --m_redoSteps;
+    m_undoActions += moved;
+    m_redoActions -= moved;
+    m_idle = true;
+}
+
+void UndoRedo::dropBothStacks()
+{
+    m_seriesLength = 0;
+    m_undoSteps = m_redoSteps = m_undoActions = m_redoActions = 0;
+    m_openBegin = nullptr;
+    m_undoStack.deleteAll();
+    m_redoStack.deleteAll();
+}
+
+void UndoRedo::clear()
+{
+    assertReport(m_depth == 0, 13012, QStringLiteral("UndoRedo::clear"));
+    debugTrace(QStringLiteral("UndoRedo::clear 1"));
+    if (m_depth != 0)
+        setUpdatesWatch(true);
+    debugTrace(QStringLiteral("UndoRedo::clear 2"));
+    m_seriesLength = 0;
+    debugTrace(QStringLiteral("UndoRedo::clear 3"));
+    setDepth(0);
+    m_undoSteps = m_redoSteps = m_undoActions = m_redoActions = 0;
+    m_openBegin = nullptr;
+    debugTrace(QStringLiteral("UndoRedo::clear 4"));
+    m_undoStack.deleteAll();
+    debugTrace(QStringLiteral("UndoRedo::clear 5"));
+    m_redoStack.deleteAll();
+    debugTrace(QStringLiteral("UndoRedo::clear 6"));
+    sweepLimboTree();
+    debugTrace(QStringLiteral("UndoRedo::clear 7"));
+}
+
+void UndoRedo::discardHistory()
+{
+    dropBothStacks();
+    if (m_depth > 0 && m_enabled)
+        openRecordedSeries();
+    sweepLimboTree();
+}
+
+void UndoRedo::requestClear()
+{
+    if (m_depth == 0)
+        clear();
+    else
+        m_clearPending = true;
+}
+
+bool UndoRedo::pauseWatchdog(bool pause)
+{
+    if (!m_watchdog)
+        return false;
+    if (pause && m_watchdog->isActive()) {
+        m_watchdog->stop();
+        return true;
+    }
+    if (!pause && !m_watchdog->isActive()) {
+        m_watchdog->start();
+        return true;
+    }
+    return false;
+}
+
+void UndoRedo::switchWindowUpdates(bool on)
+{
+    QWidget *window = m_owner ? m_owner->mainWindow() : nullptr;
+    if (DocumentWindow *services = documentWindowOf(window))
+        services->setWindowUpdatesEnabled(window, on);
+}
+
+void UndoRedo::setUpdatesWatch(bool stop)
+{
+    if (stop) {
+        if (QTimer *timer = m_watchdog) {
+            m_watchdog = nullptr;
+            // It may be the timer whose timeout runs now.
+            timer->stop();
+            timer->disconnect(this);
+            timer->deleteLater();
+        }
+        switchWindowUpdates(true);
+        return;
+    }
+    if (!m_watchdog) {
+        m_watchdog = new QTimer(this);
+        m_watchdog->setInterval(watchdogInterval);
+        const bool connected =
+            connect(m_watchdog.data(), &QTimer::timeout, this, &UndoRedo::setUpdatesEnabledOnTimer);
+        assertReport(connected, 13006, QStringLiteral("UndoRedo::beginSeries"));
+        m_watchdog->start();
+    }
+    switchWindowUpdates(false);
+}
+
+void UndoRedo::setUpdatesEnabledOnTimer()
+{
+    setUpdatesWatch(true);
+    showWarning(tr("Too long operation. May be error in program."), nullptr, false);
+}
+
+void beginUndoSeries(UndoRedo *unit, bool watch)
+{
+    if (unit && unit->isEnabled())
+        unit->beginSeries(watch);
+}
+
+void endUndoSeries(UndoRedo *unit, bool watch)
+{
+    if (unit && unit->isEnabled())
+        unit->endSeries(watch);
+}

@@ -1,0 +1,205 @@
+#include "qmrtest.h"
+
+#include "documenttesthelpers.h"
+#include "linklistview.h"
+#include "settings.h"
+
+#include <QThread>
+
+#include <memory>
+
+using namespace DocTest;
+
+namespace {
+
+// True when another thread can take the document's mutex: no view holds it.
+bool mutexIsFree(QuillData &doc)
+{
+    bool taken = false;
+    std::unique_ptr<QThread> thread(QThread::create([&doc, &taken] {
+        taken = doc.mutex().tryLock();
+        if (taken)
+            doc.mutex().unlock();
+    }));
+    thread->start();
+    thread->wait();
+    return taken;
+}
+
+} // namespace
+
+class TestLinkListView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QmrTest::env().clearRecords(); }
+
+    void viewWithoutDocumentOwnsOne();
+    void givenDocumentOutlivesTheView();
+    void lockIsHeldByTheOutermostCall();
+    void secondViewClearsTheHistory();
+    void documentWithoutRootCannotBeLocked();
+    void menuDeleteUndoRedoClearsTheHistory();
+    void undoAsksAboutOpenLeaves_data();
+    void undoAsksAboutOpenLeaves();
+    void invalidSettingsReachTheDocument();
+};
+
+void TestLinkListView::viewWithoutDocumentOwnsOne()
+{
+    auto view = std::make_unique<LinkListView>(nullptr, nullptr, nullptr, nullptr);
+    QPointer<QuillData> doc = view->quillData();
+    QVERIFY(doc);
+    QCOMPARE(view->document(), doc.data());
+    QVERIFY(doc->views().contains(view.get()));
+    QVERIFY(!doc->companion());
+    QVERIFY(!doc->trashItem());
+    QVERIFY(!view->isDataLocked());
+    view.reset();
+    QVERIFY(!doc);
+}
+
+void TestLinkListView::givenDocumentOutlivesTheView()
+{
+    QuillData doc(nullptr, nullptr, nullptr);
+    {
+        LinkListView view(nullptr, &doc, nullptr, nullptr);
+        QCOMPARE(doc.views().size(), 1);
+        QCOMPARE(doc.currentView(), &view);
+    }
+    QVERIFY(doc.views().isEmpty());
+    QCOMPARE(doc.currentView(), nullptr);
+    QVERIFY(mutexIsFree(doc));
+}
+
+void TestLinkListView::lockIsHeldByTheOutermostCall()
+{
+    QuillData doc(nullptr, nullptr, nullptr);
+    LinkListView view(nullptr, &doc, nullptr, nullptr);
+    QVERIFY(mutexIsFree(doc));
+    view.setUndoRedoEnabled(true);
+    QVERIFY(!view.isDataLocked());
+    QVERIFY(mutexIsFree(doc));
+    QCOMPARE(view.lockData(), &doc);
+    QVERIFY(view.isDataLocked());
+    QVERIFY(!mutexIsFree(doc));
+    // A forwarding call inside the hold leaves it held.
+    view.setUndoRedoEnabled(false);
+    view.menuDeleteUndoRedo();
+    QVERIFY(view.isDataLocked());
+    QVERIFY(!mutexIsFree(doc));
+    view.lockData();
+    view.unlockData();
+    QVERIFY(!view.isDataLocked());
+    QVERIFY(mutexIsFree(doc));
+    view.unlockDataIfLocked();
+    QVERIFY(mutexIsFree(doc));
+    QVERIFY(!doc.isUndoRedoEnabled());
+}
+
+void TestLinkListView::secondViewClearsTheHistory()
+{
+    QuillData doc(nullptr, nullptr, nullptr);
+    LinkListView first(nullptr, &doc, nullptr, nullptr);
+    LinkListView second(nullptr, &doc, nullptr, nullptr);
+    first.setUndoRedoEnabled(true);
+    if (QuillData *locked = first.lockData())
+        locked->createTopChild(locked->root(), QStringLiteral("a"), QString());
+    first.unlockData();
+    QCOMPARE(doc.getUndoStepCount(), 1);
+    first.lockData();
+    first.unlockData();
+    QCOMPARE(doc.getUndoStepCount(), 1);
+    second.lockData();
+    second.unlockData();
+    QCOMPARE(doc.getUndoStepCount(), 0);
+    QCOMPARE(doc.currentView(), &second);
+}
+
+void TestLinkListView::documentWithoutRootCannotBeLocked()
+{
+    QuillData doc(nullptr, nullptr, nullptr);
+    LinkListView view(nullptr, &doc, nullptr, nullptr);
+    doc.deleteThemeWithoutSubthemes(doc.root());
+    QVERIFY(!doc.root());
+    QCOMPARE(view.lockData(), nullptr);
+    QVERIFY(view.lockFailed());
+    QVERIFY(!view.isDataLocked());
+    view.undo();
+    view.setUndoRedoEnabled(true);
+    QVERIFY(!doc.isUndoRedoEnabled());
+    doc.initPermanent();
+    QCOMPARE(view.lockData(), &doc);
+    QVERIFY(!view.lockFailed());
+    view.unlockData();
+}
+
+void TestLinkListView::menuDeleteUndoRedoClearsTheHistory()
+{
+    QuillData doc(nullptr, nullptr, nullptr);
+    LinkListView view(nullptr, &doc, nullptr, nullptr);
+    view.setUndoRedoEnabled(true);
+    doc.createTopChild(doc.root(), QStringLiteral("a"), QString());
+    doc.createTopChild(doc.root(), QStringLiteral("b"), QString());
+    view.undo();
+    QCOMPARE(doc.getUndoStepCount(), 1);
+    QCOMPARE(doc.getRedoStepCount(), 1);
+    view.menuDeleteUndoRedo();
+    QCOMPARE(doc.getUndoStepCount() + doc.getRedoStepCount(), 0);
+    QVERIFY(!view.isDataLocked());
+}
+
+void TestLinkListView::undoAsksAboutOpenLeaves_data()
+{
+    QTest::addColumn<QString>("leaves");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("undone");
+    QTest::newRow("no leaves") << "" << false << false << true;
+    QTest::newRow("leaves, closed") << "3, " << true << true << true;
+    QTest::newRow("leaves, kept") << "3, " << false << true << false;
+}
+
+void TestLinkListView::undoAsksAboutOpenLeaves()
+{
+    QFETCH(QString, leaves);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, undone);
+    FakeMainWindow window;
+    window.openLeaves = leaves;
+    LinkListView view(&window, nullptr, nullptr, nullptr);
+    QuillData *doc = view.quillData();
+    view.setUndoRedoEnabled(true);
+    doc->createTopChild(doc->root(), QStringLiteral("a"), QString());
+    QmrTest::env().presenter.yesNoAnswers.enqueue(answer);
+    view.undo();
+    QCOMPARE(QmrTest::env().presenter.boxes.size(), asked ? 1 : 0);
+    if (asked)
+        QCOMPARE(QmrTest::env().presenter.boxes.at(0).text,
+                 QStringLiteral("Need close leaves: 3, .  It close leaves WITHOUT saving changes. Close leaves "
+                                "WITHOUT saving changes?"));
+    QCOMPARE(doc->root()->childCount(), undone ? 0 : 1);
+    QCOMPARE(window.flushes.size(), undone ? 2 : 1);
+    QCOMPARE(window.flushes.last().second,
+             int(undone ? DocumentWindow::LeafCloseWithoutSaving : DocumentWindow::LeafList));
+    if (undone) {
+        QmrTest::env().presenter.yesNoAnswers.enqueue(true);
+        view.redo();
+        QCOMPARE(doc->root()->childCount(), 1);
+    }
+    QVERIFY(!view.isDataLocked());
+}
+
+void TestLinkListView::invalidSettingsReachTheDocument()
+{
+    Settings settings;
+    LinkListView view(nullptr, nullptr, nullptr, &settings);
+    emit settings.invalidSettings(QStringLiteral("Invalid setting x"));
+    QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
+    QCOMPARE(QmrTest::env().presenter.boxes.at(0).title, QStringLiteral("Errors in settings"));
+}
+
+QMR_TEST_MAIN(TestLinkListView)
+#include "tst_linklistview.moc"
