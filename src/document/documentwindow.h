@@ -22,6 +22,10 @@ public:
     // Switches the screen updates of the widget's window and its children;
     // nothing when they are already in that state.
     virtual void setWindowUpdatesEnabled(QWidget *widget, bool on) = 0;
+    // The window's busy flag, which a write of the document holds while it runs;
+    // isBusy is true only while this window set it.
+    virtual bool isBusy() const { return false; }
+    virtual void setBusy(bool) {}
 };
 
 // The services of a document's main window, or null.

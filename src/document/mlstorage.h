@@ -4,11 +4,13 @@
 // theme and its link themes. It never writes a theme's number itself; it asks
 // for the change with idChanged, which the document stores.
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class QuillData;
 class QuillItem;
@@ -104,6 +106,28 @@ public:
     // Makes the target an exact copy of this registry; returns the size of the copy.
     int copyUR(MLStorage *target) const;
 
+    // Packing, appending, merging and moving, and the exchange of a mark with its link
+    // Renumbers the records 1 to n in order as array records; marks without
+    // links and links without mark become ordinary themes, told in one box.
+    // The registry's own change is not recorded; appendStorage records it.
+    void pack();
+    // The other registry's records follow this one's; then all are packed.
+    // Under a recording unit the bulk operations record the change of every
+    // registry of that unit's document, so that undo and redo restore it.
+    void appendStorage(MLStorage *other, UndoRedo *unit);
+    // Brings in the records of a registry filled from loaded text; with
+    // placeholders each decrypted mark and link takes its placeholder's place.
+    void mergeStorage(MLStorage *other, UndoRedo *unit, const QList<QuillItem *> *placeholders);
+    // Hands all records to the target and is left empty; the themes keep their numbers.
+    MLStorage *move(MLStorage *target, UndoRedo *unit);
+    // The theme and its partner (a mark's only link, a link's mark) change
+    // roles: the link becomes the mark with the content. Refused for the
+    // Trash, under a closed encrypted theme and for a mark above its link.
+    // The history of the themes' document is cleared: its steps no longer fit the tree.
+    bool exchangeMarkLink(QuillItem *theme, UndoRedo *unit);
+    // Never recorded; mark and link are swapped in the caller's variables.
+    bool exchangeMarkLinkUR(QuillItem *&mark, QuillItem *&link);
+
 signals:
     void idChanged(QuillItem *theme, int number);
     void linkInserted(QuillItem *theme);
@@ -112,6 +136,11 @@ private:
     MarkRecord *recordAt(int number, bool create);
     UndoRedo *unitFor(UndoRedo *unit) const { return unit ? unit : m_undoRedo; }
     void freeRecords();
+    // The records in chain order, taken out of the registry.
+    using RecordChain = std::vector<std::unique_ptr<MarkRecord>>;
+    RecordChain takeRecords();
+    void packChain(RecordChain chain);
+    MarkRecord *recordAfter(int number) const;
 
     UndoRedo *m_undoRedo = nullptr;
     std::map<int, std::unique_ptr<MarkRecord>> m_records;

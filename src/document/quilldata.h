@@ -14,14 +14,28 @@
 #include <QPointer>
 #include <QRecursiveMutex>
 #include <QString>
+#include <QStringList>
+#include <QtContainerFwd>
 
+#include <functional>
 #include <memory>
 
+class DataFileReader;
+class DataFileWriter;
+class DocumentTable;
 class DocumentView;
 class DocumentWindow;
 class ReminderScheduler;
 class Settings;
+class StringTree;
+class ExportMode;
+class ThemeTag;
 class UndoRedo;
+class QByteArray;
+class QDateTime;
+class QProgressBar;
+class QTextCodec;
+class QTextStream;
 class QWidget;
 
 // The marker texts of the data file: the Trash's text, and the start of the
@@ -49,6 +63,23 @@ struct DatesTag
     QDate modification;
     bool sameAsParent = false;
 };
+
+// What a statistics walk gathers about a branch. Sizes count UTF-16 code units.
+struct BranchStatistics
+{
+    int bytes = 0;
+    int lines = 0;
+    int themes = 0;
+    int notEmptyThemes = 0;
+    // The text of data hidden in links, and how much of it.
+    QString lostText;
+    int lostCount = 0;
+    QStringList tableHeaders;
+    QList<QuillItem *> codedRoots;
+};
+
+// The themes the user marked, in marking order; the tree view hands them over by pointer.
+using MarkedTreeItemList = QList<QuillItem *>;
 
 class QuillData : public QObject
 {
@@ -140,6 +171,37 @@ public:
     bool moveItem(QuillItem *theme, QuillItem *after);
     bool takeItem(QuillItem *theme);
     bool takeItemAndInsertItem(QuillItem *theme, QuillItem *newParent);
+    // Called before a new value of setting 66 is stored.
+    void setTrashEnabled(bool on);
+    QuillItem *insertThemeAbove(QuillItem *theme);
+    QuillItem *insertThemeBelow(QuillItem *theme);
+    // The children arrive at the top of to in reverse order; false for null or without children.
+    bool moveChildrenInto(QuillItem *from, QuillItem *to);
+    void moveItemUp(QuillItem *theme);
+    void moveItemDown(QuillItem *theme);
+    // The theme leaves parent: right after it, or with before right ahead of it.
+    void moveItemLeft(QuillItem *theme, QuillItem *parent, bool before);
+    // Wraps the theme into a new theme at its place; returns the new theme.
+    QuillItem *moveItemRight(QuillItem *theme);
+    bool moveItemInto(QuillItem *theme, QuillItem *target);
+    bool allChildrenAsSibling(QuillItem *theme);
+    void menuAllSiblingsInto(QuillItem *theme);
+    // Where insertLinks puts each new link.
+    enum LinkPlacement {
+        LinkAsLastChild = 0,
+        LinkAsFirstChild = 1,
+        LinkAsLastChildToo = 2,
+        LinkAbove = 3,
+        LinkBelow = 4
+    };
+    // One link per source, named by the names in order; returns the new links.
+    QList<QuillItem *> insertLinks(const QList<QuillItem *> &sources, const QStringList &names, QuillItem *target,
+                                   int placement);
+    // One series of moves; the caller opens the edit bracket.
+    void sortChildren(QuillItem *parent, bool ascending);
+    // The entries that lie in this tree, each once, without those inside another
+    // entry. An entry is only compared until it is found in the tree, so stale ones are safe.
+    MarkedTreeItemList checkedMarkedList(const MarkedTreeItemList &list) const;
 
     // Fields
     bool setDateModification(QuillItem *theme, const QDate &date);
@@ -147,9 +209,44 @@ public:
     QDate getDateModification(QuillItem *theme) const;
     void setMarkLinkId(QuillItem *theme, int number);
     void setDescriptionPosition(QuillItem *theme, int position);
+    bool setThemeName(QuillItem *theme, const QString &name);
+    // The theme's own text; the caller has resolved a link to its mark.
+    bool setItemDescription(QuillItem *theme, const QString &text, bool touchDate);
+    // The text as the user sees it, written on the mark; the Trash and encrypted texts refuse it.
+    bool setDescription(QuillItem *theme, const QString &text, bool touchDate);
+    void setAsLink(QuillItem *theme);
+    void touchModificationDate(QuillItem *theme);
+    // Creation never follows modification: the other date moves along when needed.
+    void changeDateModification(QuillItem *theme, const QDate &date);
+    void changeDateCreation(QuillItem *theme, const QDate &date);
+    void setScrollDescriptionPosition(QuillItem *theme, int position);
+    void resetPositions(QuillItem *branch);
+    // What resetPositions does for one theme; the reader and the folder import use it too.
+    void resetPositionsOf(QuillItem *theme);
+    // Working values of an export: never recorded and never a modification.
+    void setExportSequenceNumber(QuillItem *theme, int number);
+    void setExportSiblingNumber(QuillItem *theme, int number);
+    bool setThemeTypeRaw(QuillItem *theme, int type);
+    bool setThemeType(QuillItem *theme, int type);
+    void initNewThemeType(QuillItem *theme);
+    // Asks first; the whole branch changes in one undo step.
+    void changeBranchType(int type, QuillItem *branch);
+    void pasteToMarkItem(const MarkItemContent &content, QuillItem *theme);
+
+    // Text from a data file
+    // False when the user cancels the load in the conflict question.
+    bool setLoadedText(QuillItem *theme, const QString &text);
 
     // Deleting. answer is the forever question's answer: -1 not asked, 0 no, 1 yes.
-    bool deleteItem(QuillItem *theme, bool useTrash, int *answer);
+    // A rescue theme takes the marks and links of the branch; keepTheme leaves the theme itself.
+    bool deleteItem(QuillItem *theme, bool useTrash, int *answer, QuillItem *rescue = nullptr,
+                    bool keepTheme = false);
+    // One series and one forever question for the whole list, which ends empty.
+    void deleteItems(MarkedTreeItemList *list, bool permanently);
+    bool deleteChildren(QuillItem *theme, bool useTrash, int *answer);
+    void clearTrash();
+    // Before a branch is replaced by its encrypted form: its marks and links go to the rescue theme.
+    void moveOutMarksAndLinks(QuillItem *theme, QuillItem *rescue);
     bool deleteForever(QuillItem *theme, bool deleteLinks);
     void deleteLinksOfMark(QuillItem *theme, int *answer);
     void deleteThemeWithoutSubthemes(QuillItem *theme);
@@ -194,6 +291,133 @@ public:
     void copyMarkItem(QuillItem *theme, MarkItemContent &content);
     static bool startsWithCodedMarker(const QString &text);
 
+    // Tree walks, statistics and branch information
+    // What a walk hands its visitor: the start (theme null), a link (its
+    // branch is not walked), a theme whose children come next.
+    enum WalkKind { WalkStart = 0, WalkLink = 1, WalkTheme = 2 };
+    // Plain; as the writer asks with resolved links (walks like plain); a
+    // start theme that is a link is visited alone, as a link.
+    enum WalkMode { WalkPlain = 0, WalkResolvedLinks = 1, WalkLinkStartAlone = 2 };
+    using Visitor = std::function<void(QuillItem *theme, int kind)>;
+    // Depth first through the start's mark (the root for null); links are not
+    // entered. The visitor may change themes but not where they stand.
+    void walkTree(QuillItem *start, int mode, const Visitor &visitor);
+    void clearVisualItems();
+    // Gathered into the accumulator (the document's own when null); a copy is returned.
+    BranchStatistics branchStatistics(BranchStatistics *accumulator, QuillItem *branch, int mode);
+    QString branchSummary(QuillItem *theme);
+    BranchStatistics codedRoots(BranchStatistics *accumulator, QuillItem *branch, int mode);
+    BranchStatistics tableHeadersOfBranch(BranchStatistics *accumulator, QuillItem *branch, int mode);
+    const BranchStatistics &statistics() const { return m_statistics; }
+    // Appends to report the data a link holds of its own behind its mark; returns how much.
+    int findLostDataInLink(QuillItem *link, QString &report);
+    QuillItem *newestTheme(QuillItem *theme) const;
+    QString branchText(QuillItem *theme);
+    // The theme when it lies in this document's tree, else null. The pointer
+    // is only compared, never followed, so a stale one is safe.
+    QuillItem *findItem(const QuillItem *theme) const;
+    QList<QuillItem *> marksAndLinks(QuillItem *theme) const;
+    static QuillItem *findInListByNumber(const QList<QuillItem *> &list, int number);
+    bool canCodeBranch(QuillItem *theme) const;
+    void numberThemesForExport(bool countLinks);
+    void contentsHtml(QuillItem *theme, QString &out, QuillItem *top);
+
+    // Theme paths and names
+    // "~" in front of a name that is exactly a system theme's name.
+    QString escapeSystemThemeName(const QString &name) const;
+    QString getThemePath(const QuillItem *theme, bool topLevelAlone) const;
+    QString getThemeLocation(const QuillItem *theme, bool fromRoot) const;
+    // Steps up to the root: 0 for the root, -1 when the parents never reach it.
+    int getLevel(const QuillItem *theme) const;
+
+    // Table themes: the record of a link is its mark's; header sets live in setting 62
+    void setTableHeader(QuillItem *theme, const QString &name);
+    QList<int> tableColumnsWidth(QuillItem *theme) const;
+    void setTableColumnsWidth(QuillItem *theme, const QList<int> &widths);
+    // Whether the editor shows another header set or other widths than the record holds.
+    bool tableLayoutChanged(QuillItem *theme, const DocumentTable *table) const;
+    const StringTree *findTableHeader(const QString &name) const;
+    // The column titles of the set; false, and the one title "1", without a usable set.
+    bool tableHeaderColumns(QStringList &list, const QString &name) const;
+    bool tableHeaderColumnsOf(QStringList &list, QuillItem *theme) const;
+    // Adds to setting 62 the sets of a data file's header line that it does not hold yet.
+    void mergeTableHeaders(const QString &text);
+    // Renames the header set from to to in the table records of the branch.
+    void exchangeTableHeader(const QString &from, const QString &to, QuillItem *branch, int mode);
+
+    // Theme text conversions
+    // The text of a theme of any kind as an HTML fragment for the exports; flags are WriteFlags.
+    QString convertAnyTypeToHTML(QuillItem *theme, const QString &text, int flags);
+    // The text without its parts from "<hidden>" to "</hidden>" (any case).
+    static QString removeHiddenParts(const QString &text);
+    // A text of a theme whose tag carries old paragraph formatting, as an HTML page.
+    QString formattedTextToHtml(const QString &text, const ThemeTag &tag) const;
+    // The value of the data file's table-header line for these header names.
+    QString tableHeadersText(const QStringList &names) const;
+
+    // System themes: the settings theme and the reminder theme live in the companion
+    // Out of one tree and into another without recording; the counter follows the branch.
+    bool takeCounted(QuillItem *theme);
+    bool insertCounted(QuillItem *parent, QuillItem *theme);
+    void fillSettingsTheme(QuillItem *theme, bool onlyDifferences);
+    void updateSettingsTheme(bool onlyDifferences);
+    // Applies the settings text of the branch; a document may not set programs or
+    // folders. False, and ok false, when a line was refused.
+    bool readSettingsTheme(QuillItem *theme, bool *ok);
+    void applySettingsTheme();
+    bool reloadReminderTasks();
+    bool tasksFromDate(const QDate &date);
+
+    // Data file: the pieces of tag lines, the writer and the reader
+    static QString markLinkRefText(int id);
+    static QString dateGroupText(const QDate &date, const QDate &later, bool sameAsParent);
+    static QString themeTagText(const ThemeTag &tag);
+    // The mark or link group, kept only when the other end is written too (with a branch root).
+    QString markLinkGroupText(QuillItem *theme, const MarkedTreeItemList *markedList, QuillItem *branchRoot);
+    QString typeGroupText(QuillItem *theme);
+    // The first line of a theme's record as the write flags ask; a null text writes no record.
+    // parentElsewhere: the output puts the theme under another parent (a resolved link).
+    QString themeHeaderLine(QuillItem *theme, int level, const MarkedTreeItemList *markedList, int flags,
+                            QuillItem *branchRoot, bool omitMarkLink, const QString &nameOverride,
+                            ExportMode *mode = nullptr, bool parentElsewhere = false);
+    // One blank in front of every line of the text that starts like a tag line.
+    QString protectTagLines(const QString &text, bool &reported, QString *log, QuillItem *theme);
+    // Writes data-file text (or an export) to the stream; a WriteResult.
+    int saveDataToStream(QTextStream &stream, QuillItem *current, const MarkedTreeItemList *markedList, int flags,
+                         QProgressBar *progressBar, QString *log, const QString &fileName, QuillItem *branchRoot,
+                         bool writeHeader, QString &codecName, bool useMarked, bool writeCrc, bool insideCoded);
+    // The same into a file, which is replaced only by a complete text: through
+    // a temporary file in its folder. reportedName names it in reports (or
+    // is one of the special names). Header and CRC line as the flags' export asks.
+    int saveDataToFile(const QString &path, int flags, const QString &codecName = QString(),
+                       QuillItem *current = nullptr, const MarkedTreeItemList *markedList = nullptr,
+                       QProgressBar *progressBar = nullptr, QString *log = nullptr,
+                       const QString &reportedName = QString());
+    // Reads a file into the document (LoadFlags); a LoadResult.
+    int loadData(const QString &fileName, QuillItem *parent, int flags, QProgressBar *progressBar, QuillItem *other,
+                 bool silent);
+    // The load loop over data-file text without header lines 1 and 2 and without the CRC line.
+    bool loadDataFromStream(QString text, QuillItem *parent, int flags, QProgressBar *progressBar,
+                            const QDateTime &fileTime, const QString &fileName, bool crcOk, QuillItem *other,
+                            bool restoreView, const QList<QuillItem *> *list, bool asCurrent, bool silent);
+    // Parses the tag that starts at pos; the position after it, or pos when none starts there.
+    int parseTagAt(const QString &text, ThemeTag &tag, int pos);
+    QTextCodec *codecFromSettingsTheme(const QString &text);
+    void setCurrentFormatVersion();
+    // The theme's own text, read as data-file text, becomes its subthemes.
+    bool generateTree(QuillItem *theme);
+    bool pasteCopyBuffer(QuillItem *theme, const QString &buffer);
+    bool pasteFromClipboard(QuillItem *theme);
+    // Asks for the character set of a file: the chosen name, or a null text for
+    // Cancel. Without an answer installed here the data character-set dialog asks.
+    using CodecQuestion = std::function<QString(const QString &fileName, const QString &proposedName,
+                                                QWidget *parent)>;
+    static void setCodecQuestion(CodecQuestion question);
+    // While on, the reader and the writer quote no text of a theme in the logs:
+    // they handle the plaintext of an encrypted branch.
+    void setHandlingPlaintext(bool on) { m_handlingPlaintext = on; }
+    bool isHandlingPlaintext() const { return m_handlingPlaintext; }
+
     // State
     void setModified(int state) { m_modifiedState = state; }
     bool isModified() const { return m_modifiedState != 0; }
@@ -214,6 +438,11 @@ public slots:
     void settingsError(const QString &text);
     void storageChangeId(QuillItem *item, int newID);
     QuillItem *getComplementForExchangeMarkLink(QuillItem *theme);
+    // Exchanges the theme with its partner, or shows "Cannot do it"; clears the undo history.
+    void menuExchangeMarkLink(QuillItem *theme);
+    // Tree edit operations and fields
+    void pasteList(MarkedTreeItemList *markedItemList, QuillItem *curItem);
+    void appendTextToSource(QuillItem *theme, const QString &s);
 
 signals:
     void updateHeaderWidthByChildren(QuillItem *theme);
@@ -238,6 +467,25 @@ private:
     void forgetDestroyed(const QuillItem *item);
     static bool isSafePictureDirName(const QString &name);
     void askDeleteLinks(QuillItem *mark, int *answer);
+    // Tree walks
+    void countForStatistics(BranchStatistics &statistics, QuillItem *theme, int kind);
+    bool isSystemOrTrash(const QuillItem *theme) const;
+    // Tree edit operations, fields, deletion and system themes
+    QuillItem *insertNewTheme(QuillItem *parent);
+    QuillItem *insertThemeBeside(QuillItem *theme, bool above);
+    QuillItem *insertLinkTheme(QuillItem *target, int placement);
+    bool storeItemDescription(QuillItem *theme, const QString &text, bool touchDate);
+    bool isRefusedTarget(QuillItem *mark);
+    bool storeLoadedText(QuillItem *theme, const QString &text);
+    int trashStep(QuillItem *theme, QuillItem *trash, int *answer);
+    bool deleteForGood(QuillItem *theme, int *answer, QuillItem *rescue, bool keepTheme);
+    // Only compares the pointer: the theme may be gone.
+    void forgetLeavingTheme(const QuillItem *theme);
+    QuillItem *trashInTree() const;
+    bool isLiveInTree(const QuillItem *theme) const;
+    int countBranchThemes(QuillItem *theme);
+    void logRefusedDocumentSettings(const QString &text) const;
+    QString reminderTaskText();
 
     QRecursiveMutex m_mutex;
     int m_branchType = TextPlain;
@@ -262,6 +510,7 @@ private:
     std::unique_ptr<ReminderScheduler> m_reminder;
     std::unique_ptr<ReminderScheduler> m_dateReminder;
     int m_itemCounter = 0;
+    BranchStatistics m_statistics;
     int m_treeIsNotStable = 0;
     // Another view locked the document while an edit was open: its history goes when the edit ends.
     bool m_clearHistoryAfterEdit = false;
@@ -269,4 +518,26 @@ private:
     QString m_editedDescription;
     int m_modifiedState = 0;
     bool m_isLoad = false;
+    // Deletion: the themes destroyed while a list is deleted.
+    QSet<const QuillItem *> *m_destroyedWatch = nullptr;
+    // Data file: one load's Trash and its rename bits, and the plaintext guard
+    // (while set, the reader and the writer quote no text in the logs).
+    friend class DataFileReader;
+    friend class DataFileWriter;
+    bool isInWrittenPart(QuillItem *theme, QuillItem *branchRoot, const MarkedTreeItemList *markedList);
+    QString askDataCodec(const QString &fileName, const QString &proposedName);
+    // The character set a file is read in; null when there is none (the question cancelled).
+    QTextCodec *codecForFile(const QString &fileName, int flags, const QByteArray &bytes, bool namesCodec,
+                             const QString &namedCodec);
+    enum LoadRenameBit { LoadRenamedReminder = 1, LoadRenamedSettings = 2, LoadRenamedTrash = 4 };
+    QuillItem *m_loadTrash = nullptr;
+    bool m_loadTrashFound = false;
+    int m_loadRenameBits = 0;
+    bool m_handlingPlaintext = false;
 };
+
+// Theme paths and names
+QString getThemeName(const QuillItem *theme);
+// Day, month and year from the start of the text, separated by ".", "/" or
+// ","; a null date when a number or a separator is missing.
+QDate parseDate(const QString &text);

@@ -1,13 +1,45 @@
-// The tree operations of the document that the undo engine and the limbo
-// sweep rely on: creating, moving and deleting themes, and the fields that
-// they record.
+// The operations that create themes and change the shape of the tree. Each
+// user command is one undo series inside the edit bracket, so that one undo
+// restores the whole tree as it was.
 
 #include "quilldata.h"
 
 #include "diagnostics.h"
-#include "limbotree.h"
-#include "reminderscheduler.h"
+#include "foreignhtml.h"
+#include "settings.h"
+#include "textutils.h"
 #include "undoredo.h"
+
+#include <QDateTime>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The series of the moves and of inserting links runs under the watchdog.
+class WatchedSeries
+{
+public:
+    explicit WatchedSeries(UndoRedo *unit) : m_unit(unit) { ::beginUndoSeries(m_unit, true); }
+    ~WatchedSeries() { ::endUndoSeries(m_unit, true); }
+    WatchedSeries(const WatchedSeries &) = delete;
+    WatchedSeries &operator=(const WatchedSeries &) = delete;
+
+private:
+    UndoRedo *m_unit;
+};
+
+QList<QuillItem *> childrenOf(const QuillItem *theme)
+{
+    QList<QuillItem *> children;
+    for (QuillItem *child = theme->firstChild(); child; child = child->nextSibling())
+        children.append(child);
+    return children;
+}
+
+} // namespace
 
 QuillItem *QuillData::createTopChild(QuillItem *parent, const QString &name, const QString &text)
 {
@@ -15,13 +47,17 @@ QuillItem *QuillData::createTopChild(QuillItem *parent, const QString &name, con
         assertReport(false, 0, QStringLiteral("createTopChild"));
         return nullptr;
     }
+    QString cleanName = name;
+    QString cleanText = text;
+    normalizeSpaces(cleanName);
+    normalizeSpaces(cleanText);
     beginEditTree();
     beginUndoSeries();
     auto *item = new QuillItem(this);
     parent->insert(item);
     incItemCounter();
-    item->setText(QuillItem::colName, name, true);
-    item->setText(QuillItem::colText, text, true);
+    item->setText(QuillItem::colName, cleanName, true);
+    item->setText(QuillItem::colText, cleanText, true);
     setDateCreation(item, currentLocalDate());
     endUndoSeries();
     endEditTree(true);
@@ -42,13 +78,81 @@ bool QuillData::createTrash()
 {
     if (m_trashItem || !m_root || !mainWindow())
         return false;
+    // Not recorded: an undo that took the Trash away would leave the document
+    // pointing at a theme outside its tree.
+    const bool wasRecording = isUndoRedoEnabled();
+    setUndoRedoEnabled(false);
     beginEditTree();
     QuillItem *trash = insertTopChild(m_root, tr("Trash"), QLatin1String(trashMarker));
     trash->setTrash(true);
     m_trashItem = trash;
     setDateCreation(trash, currentLocalDate());
     endEditTree(true);
+    setUndoRedoEnabled(wasRecording);
     return true;
+}
+
+void QuillData::setTrashEnabled(bool on)
+{
+    if (!m_settings || !mainWindow() || isTrashEnabled() == on)
+        return;
+    if (on) {
+        createTrash();
+        return;
+    }
+    QuillItem *trash = m_trashItem;
+    if (!trash)
+        return;
+    beginEditTree();
+    beginUndoSeries();
+    setItemDescription(trash, QString(), true);
+    m_trashItem = nullptr;
+    // A Trash with themes in it stays, as an ordinary theme of the tree.
+    if (!trash->firstChild()) {
+        int answer = -1;
+        deleteItem(trash, false, &answer);
+    }
+    endUndoSeries();
+    endEditTree(true);
+}
+
+QuillItem *QuillData::insertNewTheme(QuillItem *parent)
+{
+    QuillItem *item = insertTopChild(parent, QString(), QString());
+    if (!item)
+        return nullptr;
+    if (m_settings && m_settings->iValue(sidmnDefaultThemesName) != 0)
+        setThemeName(item, dateTimeText(QDateTime::currentDateTime()));
+    initNewThemeType(item);
+    return item;
+}
+
+QuillItem *QuillData::insertThemeBeside(QuillItem *theme, bool above)
+{
+    if (!theme || !theme->parent())
+        return nullptr;
+    QuillItem *previous = theme->prevSibling();
+    beginEditTree();
+    beginUndoSeries();
+    QuillItem *item = insertNewTheme(theme->parent());
+    // A new theme above the first child stays first.
+    if (!above)
+        moveItem(item, theme);
+    else if (previous)
+        moveItem(item, previous);
+    endUndoSeries();
+    endEditTree(true);
+    return item;
+}
+
+QuillItem *QuillData::insertThemeAbove(QuillItem *theme)
+{
+    return insertThemeBeside(theme, true);
+}
+
+QuillItem *QuillData::insertThemeBelow(QuillItem *theme)
+{
+    return insertThemeBeside(theme, false);
 }
 
 bool QuillData::moveItem(QuillItem *theme, QuillItem *after)
@@ -117,241 +221,308 @@ bool QuillData::takeItemAndInsertItem(QuillItem *theme, QuillItem *newParent)
     return true;
 }
 
-bool QuillData::setDateModification(QuillItem *theme, const QDate &date)
+bool QuillData::moveChildrenInto(QuillItem *from, QuillItem *to)
 {
-    if (!theme)
+    if (!from || !to || !from->firstChild())
         return false;
     beginEditTree();
-    theme->setInt(QuillItem::colDateModification, int(date.daysTo(programStartDate())));
+    beginUndoSeries();
+    for (QuillItem *child : childrenOf(from))
+        takeItemAndInsertItem(child, to);
+    endUndoSeries();
     endEditTree(true);
     return true;
 }
 
-bool QuillData::setDateCreation(QuillItem *theme, const QDate &date)
+void QuillData::moveItemUp(QuillItem *theme)
 {
-    if (!theme)
-        return false;
-    beginEditTree();
-    theme->setInt(QuillItem::colDateCreation, int(date.daysTo(programStartDate())));
-    endEditTree(true);
-    return true;
-}
-
-QDate QuillData::getDateModification(QuillItem *theme) const
-{
-    return theme ? programStartDate().addDays(-theme->getInt(QuillItem::colDateModification)) : programStartDate();
-}
-
-void QuillData::setMarkLinkId(QuillItem *theme, int number)
-{
-    if (!theme)
-        return;
-    beginUndoSeries();
-    theme->setInt(QuillItem::colMarkLinkId, number);
-    endUndoSeries();
-}
-
-void QuillData::setDescriptionPosition(QuillItem *theme, int position)
-{
-    // Runs while the editor stores its text, so it asks no view to store anything.
-    ++m_treeIsNotStable;
-    beginUndoSeries();
-    if (QuillItem *mark = findMark(theme))
-        mark->setInt(QuillItem::colCursorPosition, position);
-    endUndoSeries();
-    endEditTree(false);
-}
-
-void QuillData::storageChangeId(QuillItem *item, int newID)
-{
-    if (!item)
+    if (!theme || !theme->parent())
         return;
     beginEditTree();
-    beginUndoSeries();
-    if (newID == 0 && item->isLink() && item->firstChild())
-        deleteThemeWithoutSubthemes(item->firstChild());
-    setMarkLinkId(item, newID);
-    endUndoSeries();
-    endEditTree(true);
-}
-
-void QuillData::askDeleteLinks(QuillItem *mark, int *answer)
-{
-    if (m_deleteLinksAnswer == 0) {
-        const bool yes = askQuestion(tr("Marks will be deleted. Delete their Links?"), mainWindow());
-        m_deleteLinksAnswer = yes ? 1 : -1;
+    {
+        const WatchedSeries series(m_undoRedo);
+        if (QuillItem *previous = theme->prevSibling()) {
+            // No move puts a theme first: that takes a take and an insert.
+            if (QuillItem *beforePrevious = previous->prevSibling())
+                moveItem(theme, beforePrevious);
+            else
+                takeItemAndInsertItem(theme, theme->parent());
+        }
     }
-    if (m_deleteLinksAnswer == 1)
-        deleteLinksOfMark(mark, answer);
+    endEditTree(true);
 }
 
-bool QuillData::deleteItem(QuillItem *theme, bool useTrash, int *answer)
+void QuillData::moveItemDown(QuillItem *theme)
 {
-    if (!theme)
-        return false;
-    int localAnswer = -1;
-    if (!answer)
-        answer = &localAnswer;
+    if (!theme || !theme->parent())
+        return;
     beginEditTree();
-    beginUndoSeries();
-    bool result = true;
-    bool done = false;
-    if (useTrash && m_trashItem) {
-        if (theme == m_trashItem) {
-            result = false;
-            done = true;
-        } else if (theme->parent() == m_trashItem) {
-            if (*answer == -1)
-                *answer = askQuestion(tr("Some themes will be removed forever! Continue?"), mainWindow()) ? 1 : 0;
-            if (*answer != 1) {
-                result = false;
-                done = true;
-            }
-        } else if (isInBranch(m_trashItem, theme)) {
-            result = false;
-            done = true;
+    {
+        const WatchedSeries series(m_undoRedo);
+        if (QuillItem *next = theme->nextSibling())
+            moveItem(theme, next);
+    }
+    endEditTree(true);
+}
+
+void QuillData::moveItemLeft(QuillItem *theme, QuillItem *parent, bool before)
+{
+    // The root's children have nowhere further left to go.
+    if (!theme || !parent || !parent->parent())
+        return;
+    beginEditTree();
+    {
+        const WatchedSeries series(m_undoRedo);
+        if (!before) {
+            moveItem(theme, parent);
+        } else if (QuillItem *previous = parent->prevSibling()) {
+            moveItem(theme, previous);
         } else {
-            result = takeItemAndInsertItem(theme, m_trashItem);
-            done = true;
+            takeItemAndInsertItem(theme, parent->parent());
         }
     }
-    if (!done) {
-        if (theme->isMark())
-            askDeleteLinks(theme, answer);
-        if (theme->getMarkLinkId() != 0)
-            m_storage.deleteEntry(theme->getMarkLinkId(), m_undoRedo, theme);
-        // Children first, so that the deepest themes leave first. The next
-        // sibling is guarded meanwhile, so that a delete reaching it from
-        // elsewhere (as a link of a deleted mark) leaves it to this loop.
-        for (QuillItem *child = theme->firstChild(); child && result;) {
-            QuillItem *next = child->nextSibling();
-            if (next)
-                next->setTemporaryBit(QuillItem::bitDeleteGuard, true);
-            result = deleteItem(child, false, answer);
-            if (next)
-                next->setTemporaryBit(QuillItem::bitDeleteGuard, false);
-            child = next;
-        }
-        if (result) {
-            if (theme == m_settingsThemeItem)
-                m_settingsThemeItem = nullptr;
-            if (theme == m_trashItem)
-                m_trashItem = nullptr;
-            if (theme == m_reminderThemeItem) {
-                if (m_reminder)
-                    m_reminder->clear(true);
-                m_reminderThemeItem = nullptr;
-            }
-            deleteThemeWithoutSubthemes(theme);
-        }
-    }
-    endUndoSeries();
     endEditTree(true);
-    return result;
 }
 
-bool QuillData::deleteForever(QuillItem *theme, bool deleteLinks)
+QuillItem *QuillData::moveItemRight(QuillItem *theme)
+{
+    if (!theme || !theme->parent())
+        return nullptr;
+    QuillItem *previous = theme->prevSibling();
+    QuillItem *wrapper = nullptr;
+    beginEditTree();
+    {
+        const WatchedSeries series(m_undoRedo);
+        wrapper = insertNewTheme(theme->parent());
+        if (previous)
+            moveItem(wrapper, previous);
+        takeItemAndInsertItem(theme, wrapper);
+    }
+    endEditTree(true);
+    return wrapper;
+}
+
+bool QuillData::moveItemInto(QuillItem *theme, QuillItem *target)
+{
+    if (!theme || !target)
+        return false;
+    if (isInBranchOfMark(target, theme)) {
+        cannotDoIt(mainWindow());
+        return false;
+    }
+    beginEditTree();
+    beginUndoSeries();
+    const bool moved = takeItemAndInsertItem(theme, findMark(target));
+    endUndoSeries();
+    endEditTree(true);
+    return moved;
+}
+
+bool QuillData::allChildrenAsSibling(QuillItem *theme)
 {
     if (!theme)
         return false;
-    int answer = -1;
-    m_deleteLinksAnswer = theme == m_root ? -1 : (deleteLinks ? 1 : 0);
-    const bool result = deleteItem(theme, false, &answer);
-    m_deleteLinksAnswer = 0;
-    return result;
+    if (theme->isLink() || !theme->parent()) {
+        cannotDoIt(mainWindow());
+        return false;
+    }
+    beginEditTree();
+    beginUndoSeries();
+    QuillItem *after = theme;
+    for (QuillItem *child : childrenOf(theme)) {
+        // A refused child stays; the next one follows the last one moved.
+        if (moveItem(child, after))
+            after = child;
+    }
+    endUndoSeries();
+    endEditTree(true);
+    return true;
 }
 
-void QuillData::deleteLinksOfMark(QuillItem *theme, int *answer)
+void QuillData::menuAllSiblingsInto(QuillItem *theme)
 {
-    QuillItem *mark = findMark(theme);
-    if (!mark || !mark->isMark())
+    QuillItem *parent = theme ? theme->parent() : nullptr;
+    if (!parent)
         return;
-    const int number = mark->getMarkLinkId();
-    QuillItem *previous = nullptr;
-    while (QuillItem *link = m_storage.nextLink(number, mark)) {
-        // A link whose entry the delete could not drop would come back for ever.
-        if (link == previous) {
-            assertReport(false, 18071, QStringLiteral("deleteLinksOfMark"));
+    beginEditTree();
+    beginUndoSeries();
+    if (parent->firstChild() != theme)
+        takeItemAndInsertItem(theme, parent);
+    assertReport(parent->firstChild() == theme, 18003, QStringLiteral("menuAllSiblingsInto"));
+    const QList<QuillItem *> siblings = childrenOf(parent);
+    // The anchor stands first in the mark, so that every sibling can follow it
+    // ahead of the mark's own children; it goes at the end.
+    QuillItem *anchor = insertTopChild(findMark(theme), QString(), QString());
+    if (anchor) {
+        QuillItem *after = anchor;
+        for (QuillItem *sibling : siblings) {
+            if (sibling != theme && moveItem(sibling, after))
+                after = sibling;
+        }
+        deleteThemeWithoutSubthemes(anchor);
+    }
+    endUndoSeries();
+    endEditTree(true);
+}
+
+MarkedTreeItemList QuillData::checkedMarkedList(const MarkedTreeItemList &list) const
+{
+    MarkedTreeItemList checked;
+    if (list.isEmpty() || !m_root)
+        return checked;
+    QSet<const QuillItem *> wanted;
+    for (const QuillItem *theme : list)
+        wanted.insert(theme);
+    // Found by comparing pointers only, so an entry whose theme is gone is never followed.
+    QSet<const QuillItem *> inTree;
+    for (QuillItem *node = m_root; node && inTree.size() < wanted.size(); node = node->nextInBranch(m_root)) {
+        if (wanted.contains(node))
+            inTree.insert(node);
+    }
+    QSet<const QuillItem *> taken;
+    for (QuillItem *theme : list) {
+        if (!inTree.contains(theme) || taken.contains(theme))
+            continue;
+        bool insideAnother = false;
+        for (const QuillItem *up = theme->parent(); up && !insideAnother; up = up->parent())
+            insideAnother = inTree.contains(up);
+        if (insideAnother)
+            continue;
+        taken.insert(theme);
+        checked.append(theme);
+    }
+    return checked;
+}
+
+void QuillData::pasteList(MarkedTreeItemList *markedItemList, QuillItem *curItem)
+{
+    if (!markedItemList)
+        return;
+    const MarkedTreeItemList themes = checkedMarkedList(*markedItemList);
+    QuillItem *target = findMark(curItem);
+    for (QuillItem *theme : themes) {
+        if (isInBranch(curItem, theme) || (target && (target == theme || theme->isAncestorOf(target)))) {
+            cannotDoIt(mainWindow());
             return;
         }
-        previous = link;
-        deleteItem(link, false, answer);
     }
-}
-
-void QuillData::deleteThemeWithoutSubthemes(QuillItem *theme)
-{
-    if (!theme || theme->getTemporaryInt(QuillItem::bitDeleteGuard))
-        return;
-    assertReport(theme->childCount() == 0, 18011, QStringLiteral("deleteThemeWithoutSubthemes"));
     beginEditTree();
     beginUndoSeries();
-    if (theme->parent()) {
-        takeItem(theme);
-        // With recording on the take keeps the theme for undo.
-        if (!isRecording())
-            destroyUnrecorded(theme);
-    } else {
-        if (theme == m_root)
-            m_root = nullptr;
-        destroyUnrecorded(theme);
+    if (!target) {
+        ::endUndoSeries(m_undoRedo, true);
+        endEditTree(true);
+        cannotDoIt(mainWindow());
+        return;
     }
-    decItemCounter();
+    // Last to first, each as the first child: they end in list order.
+    for (int i = themes.size() - 1; i >= 0; --i)
+        takeItemAndInsertItem(themes.at(i), target);
+    markedItemList->clear();
     endUndoSeries();
     endEditTree(true);
 }
 
-void QuillData::destroyUnrecorded(QuillItem *branch)
+QuillItem *QuillData::insertLinkTheme(QuillItem *target, int placement)
 {
-    if (!branch)
-        return;
-    // Actions that point at the branch would use freed themes on undo or when they go.
-    if (branch->isBranchHeld())
-        m_undoRedo->discardHistory();
-    if (branch->isBranchHeld()) {
-        // Another document's actions hold it: it waits in the limboTree until they go.
-        QuillData *limbo = getLimboTree();
-        if (branch->parent())
-            branch->parent()->takeUR(branch);
-        limbo->root()->insertUR(branch);
-        if (branch->actionReferences() == 0)
-            releaseTheme(branch);
-        return;
+    switch (placement) {
+    case LinkAsFirstChild:
+        return insertTopChild(findMark(target), QString(), QString());
+    case LinkAbove: {
+        QuillItem *previous = target->prevSibling();
+        QuillItem *link = insertTopChild(findMark(target->parent()), QString(), QString());
+        if (link && previous)
+            moveItem(link, previous);
+        return link;
     }
-    destroyBranch(branch);
+    case LinkBelow: {
+        QuillItem *link = insertTopChild(findMark(target->parent()), QString(), QString());
+        if (link)
+            moveItem(link, target);
+        return link;
+    }
+    default: {
+        QuillItem *mark = findMark(target);
+        QuillItem *last = mark ? mark->lastChild() : nullptr;
+        QuillItem *link = insertTopChild(mark, QString(), QString());
+        if (link && last)
+            moveItem(link, last);
+        return link;
+    }
+    }
 }
 
-void QuillData::forgetDestroyed(const QuillItem *item)
+QList<QuillItem *> QuillData::insertLinks(const QList<QuillItem *> &sources, const QStringList &names,
+                                          QuillItem *target, int placement)
 {
-    UndoRedo::forgetTheme(item);
-    if (item == m_root)
-        m_root = nullptr;
-    if (item == m_trashItem)
-        m_trashItem = nullptr;
-    if (item == m_settingsThemeItem)
-        m_settingsThemeItem = nullptr;
-    if (item == m_reminderThemeItem)
-        m_reminderThemeItem = nullptr;
-}
-
-void QuillData::destroyBranch(QuillItem *branch)
-{
-    if (!branch)
-        return;
-    if (QuillItem *parent = branch->parent())
-        parent->takeUR(branch);
-    // Post-order without recursion: each theme goes once its children have gone.
-    QuillItem *node = branch;
-    while (node) {
-        if (QuillItem *last = node->lastChild()) {
-            node = last;
-            continue;
+    QList<QuillItem *> links;
+    // The root has no place above or below it.
+    if (!target || ((placement == LinkAbove || placement == LinkBelow) && !target->parent()))
+        return links;
+    beginEditTree();
+    {
+        const WatchedSeries series(m_undoRedo);
+        for (int i = 0; i < sources.size(); ++i) {
+            QuillItem *source = sources.at(i);
+            if (!source)
+                continue;
+            int number = qAbs(source->getMarkLinkId());
+            if (number == 0) {
+                number = m_storage.insert(source, nullptr, 0);
+                setMarkLinkId(source, number);
+            }
+            if (number <= 0)
+                continue;
+            beginEditTree();
+            QuillItem *link = insertLinkTheme(target, placement);
+            if (link) {
+                initNewThemeType(link);
+                setThemeName(link, names.value(i));
+            }
+            endEditTree(true);
+            if (!link)
+                continue;
+            m_storage.insert(link, nullptr, -number);
+            setMarkLinkId(link, -number);
+            links.append(link);
         }
-        QuillItem *parent = node == branch ? nullptr : node->parent();
-        if (parent)
-            parent->takeUR(node);
-        forgetDestroyed(node);
-        delete node;
-        node = parent;
     }
+    endEditTree(true);
+    return links;
+}
+
+void QuillData::sortChildren(QuillItem *parent, bool ascending)
+{
+    if (!parent || !parent->firstChild())
+        return;
+    struct Entry
+    {
+        QString key;
+        QuillItem *theme;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(parent->childCount()));
+    for (QuillItem *child = parent->firstChild(); child; child = child->nextSibling())
+        entries.push_back({child->getText(QuillItem::colName).toLower(), child});
+    // The order a selection sort gives that takes the first of equal names:
+    // a stable sort on names compared by UTF-16 code units, each lowered once.
+    std::stable_sort(entries.begin(), entries.end(), [ascending](const Entry &a, const Entry &b) {
+        return ascending ? a.key < b.key : b.key < a.key;
+    });
+    beginUndoSeries();
+    // No move puts a theme first: the first one goes behind the current first
+    // child, which then goes behind it.
+    QuillItem *first = parent->firstChild();
+    QuillItem *placed = entries.front().theme;
+    if (placed != first) {
+        if (first->nextSibling() != placed)
+            moveItem(placed, first);
+        moveItem(first, placed);
+    }
+    for (size_t i = 1; i < entries.size(); ++i) {
+        QuillItem *theme = entries[i].theme;
+        if (placed->nextSibling() != theme)
+            moveItem(theme, placed);
+        placed = theme;
+    }
+    endUndoSeries();
 }

@@ -243,5 +243,8 @@ QuillItem *QuillData::getComplementForExchangeMarkLink(QuillItem *theme)
         return nullptr;
     if (isInClosedCodedBranch(findMark(link->parent())))
         return nullptr;
+    // The Trash keeps its role: it is never made a link, nor its text given to another theme.
+    if (mark->isTrash() || link->isTrash())
+        return nullptr;
     return partner;
 }

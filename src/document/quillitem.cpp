@@ -62,6 +62,8 @@ QuillItem::~QuillItem()
 {
     // A theme that an action still points at must never go: the action would use it later.
     assertReport(m_actionRefs == 0, 24012, QStringLiteral("~QuillItem"));
+    // Nor may a view select it after the next undo, whichever way it went.
+    UndoRedo::forgetTheme(this);
     if (m_firstChild) {
         if (!notEmptyBranchReported) {
             notEmptyBranchReported = true;
@@ -420,8 +422,12 @@ void QuillItem::linkChild(QuillItem *child, QuillItem *after)
     else
         m_firstChild = child;
     ++m_childCount;
+    // The cursor stays valid for a change next to it or at either end, so
+    // that inserting after the theme just looked up stays O(1).
     if (m_cursor) {
-        if (child == m_firstChild)
+        if (after == m_cursor)
+            rememberCursor(child, m_cursorIndex + 1);
+        else if (child == m_firstChild || child->m_next == m_cursor)
             ++m_cursorIndex;
         else if (child != m_lastChild)
             rememberCursor(nullptr, -1);
@@ -438,9 +444,9 @@ void QuillItem::unlinkChild(QuillItem *child)
                 rememberCursor(child->m_prev, m_cursorIndex - 1);
             else
                 rememberCursor(nullptr, -1);
-        } else if (child == m_firstChild) {
+        } else if (child == m_firstChild || child->m_next == m_cursor) {
             --m_cursorIndex;
-        } else if (child != m_lastChild) {
+        } else if (child != m_lastChild && child->m_prev != m_cursor) {
             rememberCursor(nullptr, -1);
         }
     }
@@ -509,6 +515,12 @@ void QuillItem::moveUR(QuillItem *after)
     QuillItem *parent = after->m_parent;
     parent->linkChild(this, after);
     m_owner = parent->m_owner;
+}
+
+void QuillItem::setBranchOwner(QuillData *owner)
+{
+    for (QuillItem *node = this; node; node = node->nextInBranch(this))
+        node->m_owner = owner;
 }
 
 void QuillItem::insert(QuillItem *child)

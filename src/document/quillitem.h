@@ -49,7 +49,8 @@ public:
     };
 
     // The bits of field -8: working marks of the tree operations, never recorded or stored.
-    enum TemporaryBit { bitWillInsertAfterTakeChild = 0, bitDeleteGuard = 1 };
+    // bitBeingDeleted: the delete of this theme's branch is running, so no other route deletes it.
+    enum TemporaryBit { bitWillInsertAfterTakeChild = 0, bitDeleteGuard = 1, bitBeingDeleted = 2 };
 
     class TableData
     {
@@ -123,6 +124,8 @@ public:
     void insertAt(int index, QuillItem *item);
     void takeUR(QuillItem *child);
     void moveUR(QuillItem *after);
+    // The theme and all its descendants belong to the document, after a move between documents.
+    void setBranchOwner(QuillData *owner);
 
     // Children, recording through the owner's undo unit
     void insert(QuillItem *child);

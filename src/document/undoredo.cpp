@@ -279,6 +279,16 @@ Action *UndoRedo::pushAction(Action *action)
 // history is cleared once it closes.
 void UndoRedo::trimUndoStack()
 {
+    const int actionsBefore = m_undoActions;
+    trimOldestSteps();
+    // Themes that only the trimmed steps kept go too, or the cap would bound
+    // the actions but not the deleted branches they held.
+    if (m_undoActions != actionsBefore)
+        sweepLimboTree();
+}
+
+void UndoRedo::trimOldestSteps()
+{
     while (m_undoStack.totalSize() > m_sizeLimit && !m_undoStack.isEmpty()) {
         Action *oldest = m_undoStack.bottom();
         if (oldest == m_openBegin) {

@@ -105,6 +105,7 @@ private:
     void setDepth(int depth);
     void closeLevel();
     void trimUndoStack();
+    void trimOldestSteps();
     void dropRedoHistory();
     void dropBothStacks();
     void openRecordedSeries();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 class QProgressBar;
@@ -19,6 +20,12 @@ public:
     virtual void syslogAppend(const QString &line) = 0;
     // The interface scale factor that layouts, windows and icons multiply by.
     virtual double faceRate() const = 0;
+    // How many lines the System log has taken so far, so that a caller can tell
+    // whether any arrived while it worked.
+    virtual int syslogLineCount() const { return 0; }
+    // When the main window last recorded this data file in the recent-files
+    // list; invalid when it did not.
+    virtual QDateTime recentFileTime(const QString &) const { return QDateTime(); }
 };
 
 // The installed services, or null before the application exists and after it is gone.

@@ -621,7 +621,7 @@ QString Settings::validate(int id, SettingData &probe) const
         if (probe.currentString == QLatin1String(localeCodecName))
             probe.currentString = QString::fromLatin1(QTextCodec::codecForLocale()->name());
         else
-            invalid = !QTextCodec::codecForName(probe.currentString.toLatin1());
+            invalid = !isAsciiCompatibleCodec(QTextCodec::codecForName(probe.currentString.toLatin1()));
         break;
     case sidReminderSpriteWindowSize:
         probe.currentInt = qMax(probe.currentInt, 64);
@@ -637,6 +637,12 @@ QString Settings::validate(int id, SettingData &probe) const
         break;
     }
     return invalid ? invalidErrString(id, probe) : QString();
+}
+
+bool isAsciiCompatibleCodec(const QTextCodec *codec)
+{
+    static const char probe[] = "<!--|CRC=09afAF\"-->\n";
+    return codec && codec->fromUnicode(QString::fromLatin1(probe)) == QByteArray(probe);
 }
 
 QString Settings::invalidErrString(int id, const SettingData &probe) const

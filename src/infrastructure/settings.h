@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 
+class QTextCodec;
 class StringTree;
 
 enum class SettingKind { None = -1, Int = 0, String = 1, Pair = 2, List = 3 };
@@ -153,6 +154,9 @@ private:
 
 // "Defaults/" + group + "/" + key ("Defaults/" + key without a group), "" without a key.
 QString defaultsStorageKey(const QString &group, const QString &key);
+// True when the codec writes ASCII as ASCII: a data file's header lines and
+// CRC line are found by their bytes, so no other codec can be its character set.
+bool isAsciiCompatibleCodec(const QTextCodec *codec);
 // The path when that file exists, else the relative path under the
 // application folder when that one exists, else "".
 QString resolveExistingFile(const QString &path);

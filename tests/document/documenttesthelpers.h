@@ -10,6 +10,7 @@
 #include "mlstorage.h"
 #include "quilldata.h"
 #include "quillitem.h"
+#include "settings.h"
 #include "undoredo.h"
 
 #include <QList>
@@ -294,6 +295,90 @@ inline int limboCount()
 inline bool isInLimbo(const QuillItem *item)
 {
     return isInLimboTree(item);
+}
+
+// A document as a main window has it: settings, a Trash, a companion, and recording on.
+struct WindowDocument
+{
+    WindowDocument()
+        : doc(&window, nullptr, &settings)
+    {
+        doc.setUndoRedoEnabled(true);
+    }
+
+    FakeMainWindow window;
+    Settings settings;
+    QuillData doc;
+};
+
+// The shape of a branch: "name(child,child(grandchild))" for each child of the theme.
+inline QString shape(const QuillItem *theme)
+{
+    QStringList parts;
+    for (QuillItem *child = theme->firstChild(); child; child = child->nextSibling())
+        parts.append(child->firstChild() ? name(child) + QLatin1Char('(') + shape(child) + QLatin1Char(')')
+                                         : name(child));
+    return parts.join(QLatin1Char(','));
+}
+
+// Children named by a shape text such as "A(a1,a2),B", appended in order, nothing recorded.
+inline void buildShape(QuillData &doc, QuillItem *parent, const QString &text)
+{
+    QList<QuillItem *> parents{parent};
+    QString current;
+    const auto flush = [&]() {
+        if (!current.isEmpty())
+            appendTheme(doc, parents.last(), current);
+        current.clear();
+    };
+    for (const QChar c : text) {
+        if (c == QLatin1Char('(')) {
+            QuillItem *made = appendTheme(doc, parents.last(), current);
+            current.clear();
+            parents.append(made);
+        } else if (c == QLatin1Char(')')) {
+            flush();
+            parents.removeLast();
+        } else if (c == QLatin1Char(',')) {
+            flush();
+        } else {
+            current += c;
+        }
+    }
+    flush();
+}
+
+// Runs the command, which must record one undo step, then undoes, redoes,
+// undoes and redoes it again, checking the tree, the registry and the undo
+// unit at each turn. "" when all agree, else what went wrong.
+template <typename Command>
+QString undoRoundTrip(QuillData &doc, Command command)
+{
+    const QString before = dumpTree(&doc);
+    const int steps = doc.getUndoStepCount();
+    command();
+    const QString after = dumpTree(&doc);
+    QStringList errors;
+    const auto check = [&](const char *when, const QString &expected) {
+        const QString now = dumpTree(&doc);
+        if (now != expected)
+            errors.append(QStringLiteral("after %1:\n%2\n---- expected\n%3").arg(QLatin1String(when), now, expected));
+        const QString problems = checkConsistency(&doc);
+        if (!problems.isEmpty())
+            errors.append(QStringLiteral("after %1: %2").arg(QLatin1String(when), problems));
+    };
+    check("the command", after);
+    if (doc.getUndoStepCount() != steps + 1)
+        errors.append(QStringLiteral("the command made %1 undo steps").arg(doc.getUndoStepCount() - steps));
+    doc.undo();
+    check("undo", before);
+    doc.redo();
+    check("redo", after);
+    doc.undo();
+    check("the second undo", before);
+    doc.redo();
+    check("the second redo", after);
+    return errors.join(QLatin1Char('\n'));
 }
 
 } // namespace DocTest

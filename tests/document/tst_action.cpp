@@ -394,12 +394,13 @@ void TestAction::releasedThemeIsSwept()
     QCOMPARE(waiting->actionReferences(), 1);
     const int before = limboCount();
     if (how == 0) {
-        f.unit->setSizeLimit(10);
+        // The take (36) and a new series (104) are over the cap of 100: pushing
+        // the series' end trims the take, and the sweep follows the close.
+        f.unit->setSizeLimit(100);
+        f.unit->beginSeries(false);
         f.c->setInt(QuillItem::colCursorPosition, 1);
-        QCOMPARE(waiting->actionReferences(), 0);
-        QCOMPARE(waiting->getInt(QuillItem::colCursorPosition), -1);
-        QCOMPARE(limboCount(), before);
-        sweepLimboTree();
+        f.unit->endSeries(false);
+        QCOMPARE(f.unit->undoSteps(), 1);
     } else if (how == 1) {
         f.c->setInt(QuillItem::colCursorPosition, 1);
     } else {

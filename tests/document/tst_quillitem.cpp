@@ -55,6 +55,7 @@ private slots:
     void branchQueries();
     void tableRecordAccessors();
     void destroyingAThemeWithChildrenReportsOnce();
+    void destroyedThemeIsNoLongerLastTouched();
 };
 
 void TestQuillItem::newThemeIsPlainWithEmptyFields()
@@ -220,9 +221,26 @@ void TestQuillItem::indexAccessAgreesWithTheListThroughChanges()
     int serial = 300;
     for (int round = 0; round < 400; ++round) {
         // A structural change, then walks by index in several orders.
-        const int choice = int(random.bounded(5));
+        const int choice = int(random.bounded(9));
         const int at = int(random.bounded(int(model.size())));
-        if (choice == 0) {
+        if (choice >= 5 && at > 0 && at + 1 < int(model.size())) {
+            // A change right next to the theme just looked up, which keeps the cursor.
+            QCOMPARE(parent->child(at), model[size_t(at)]);
+            if (choice == 5 || choice == 6) {
+                auto *item = new QuillItem(&f.doc);
+                item->setTextUR(QuillItem::colName, QString::number(serial++));
+                // Right before it, or right after it.
+                const int afterAt = choice == 5 ? at - 1 : at;
+                item->moveUR(model[size_t(afterAt)]);
+                model.insert(model.begin() + afterAt + 1, item);
+            } else {
+                const int goneAt = choice == 7 ? at - 1 : at + 1;
+                QuillItem *item = model[size_t(goneAt)];
+                parent->takeUR(item);
+                model.erase(model.begin() + goneAt);
+                delete item;
+            }
+        } else if (choice == 0) {
             auto *item = new QuillItem(&f.doc);
             item->setTextUR(QuillItem::colName, QString::number(serial++));
             parent->insertUR(item);
@@ -478,6 +496,16 @@ void TestQuillItem::destroyingAThemeWithChildrenReportsOnce()
     }
     QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
     QCOMPARE(QmrTest::env().presenter.boxes.at(0).text, QStringLiteral("Will be deleted not empty branch(s)"));
+}
+
+void TestQuillItem::destroyedThemeIsNoLongerLastTouched()
+{
+    Fixture f;
+    // Its creation date is set through an action, which touches it even when nothing records.
+    QuillItem *made = f.doc.newItem();
+    QCOMPARE(f.doc.lastTouchedItem(), made);
+    delete made;
+    QCOMPARE(f.doc.lastTouchedItem(), nullptr);
 }
 
 QMR_TEST_MAIN(TestQuillItem)

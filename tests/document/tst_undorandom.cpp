@@ -1,70 +1,126 @@
 #include "qmrtest.h"
 
 #include "documenttesthelpers.h"
+#include "linklistview.h"
 
 #include <QRandomGenerator>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 using namespace DocTest;
 
 namespace {
 
-enum Operation { Insert, InsertAfter, Take, Move, Rename, Field, Delete, AddLink, Unlink, Undo, Redo, OperationCount };
+enum Operation {
+    Insert,
+    InsertAfter,
+    Take,
+    Move,
+    Rename,
+    Field,
+    Delete,
+    AddLink,
+    Unlink,
+    InsertBeside,
+    MoveStep,
+    MoveInto,
+    ChildrenOut,
+    SiblingsIn,
+    PasteList,
+    InsertLinks,
+    Sort,
+    SetText,
+    Dates,
+    SetType,
+    BranchType,
+    DeleteToTrash,
+    DeleteList,
+    ClearTrash,
+    MoveOut,
+    Nested,
+    Empty,
+    Exchange,
+    Undo,
+    Redo,
+    OperationCount
+};
 
 // Relative weights of the operations.
-const int weights[OperationCount] = {16, 6, 10, 10, 8, 6, 8, 10, 4, 14, 8};
+const int weights[OperationCount] = {16, 6, 10, 10, 8, 6, 8, 10, 4, 4, 8, 4, 3, 2, 4, 6, 3, 5, 3, 4, 2, 8, 4, 1, 1,
+                                     4, 2, 3, 20, 10};
 
-// One seeded run: random user commands, undos and redos on one document,
-// checked after every step against the dumps recorded on the way.
+// The commands that change the tree; Nested and Empty wrap them.
+const int editCount = Nested;
+
+// Every theme under the root of the limboTree.
+QSet<const QuillItem *> limboThemes()
+{
+    QSet<const QuillItem *> themes;
+    QuillData *limbo = existingLimboTree();
+    if (limbo && limbo->root())
+        walk(limbo->root(), [&themes](QuillItem *node, int) { themes.insert(node); });
+    return themes;
+}
+
+QString checkLimbo()
+{
+    QuillData *limbo = existingLimboTree();
+    if (!limbo || !limbo->root())
+        return QString();
+    for (QuillItem *theme = limbo->root()->firstChild(); theme; theme = theme->nextSibling()) {
+        if (theme->actionReferences() == 0 && theme->getInt(QuillItem::colCursorPosition) != -1)
+            return QStringLiteral("a theme in the limboTree is held by no action and not released");
+    }
+    return QString();
+}
+
+// One document under random user commands, undos and redos, checked after
+// every step against the dumps recorded on the way. Several runs may share
+// one generator and take turns, so that their documents share the limboTree.
 class RandomRun
 {
 public:
-    RandomRun(quint32 seed, qint64 sizeLimit)
-        : m_random(seed)
-        , m_seed(seed)
-        , m_doc(nullptr, nullptr, nullptr)
+    // What a change may do: record a command, undo or redo one step, or keep
+    // the tree as it is (its history may go).
+    // An exchange of a mark and its link is a command that clears the history.
+    enum class Expect { Command, UndoStep, RedoStep, SameTree, Cleared };
+
+    RandomRun(QRandomGenerator &random, int id, qint64 sizeLimit, bool withViews)
+        : m_random(random)
+        , m_id(id)
+        , m_sizeLimit(sizeLimit)
+        , m_withViews(withViews)
     {
-        m_doc.setUndoRedoEnabled(true);
-        m_doc.undoRedo()->setSizeLimit(sizeLimit);
+        rebuild();
+    }
+    ~RandomRun() { m_views.clear(); }
+
+    // A new document with a few themes and links and no history; the old one goes with its history.
+    void rebuild()
+    {
+        m_views.clear();
+        // A main window's document: it has a Trash to delete into. New themes
+        // are not named by the clock, so that a seed always runs the same way.
+        m_settings.setIValue(sidmnDefaultThemesName, 0);
+        m_doc = std::make_unique<QuillData>(&m_window, nullptr, &m_settings);
+        m_doc->setUndoRedoEnabled(true);
+        m_doc->undoRedo()->setSizeLimit(m_sizeLimit);
         for (int i = 0; i < 12; ++i)
             insert(false);
         for (int i = 0; i < 3; ++i)
             addLink();
-        m_doc.undoRedo()->clear();
-        m_states.push_back(dumpTree(&m_doc));
+        if (m_withViews) {
+            for (int i = 0; i < 2; ++i)
+                m_views.push_back(std::make_unique<LinkListView>(nullptr, m_doc.get(), nullptr, nullptr));
+        }
+        m_doc->undoRedo()->clear();
+        forgetHistory();
     }
 
-    // "" when all went well, else what went wrong and where.
-    QString run(int steps)
-    {
-        for (m_step = 0; m_step < steps; ++m_step) {
-            const QString problem = step(pick());
-            if (!problem.isEmpty())
-                return problem;
-        }
-        // Everything undone gives back the oldest state still recorded, and everything redone the newest.
-        while (m_doc.getUndoStepCount() > 0) {
-            const QString problem = step(Undo);
-            if (!problem.isEmpty())
-                return problem;
-        }
-        if (dumpTree(&m_doc) != m_states.front())
-            return failure(QStringLiteral("undoing everything did not give back the start"));
-        while (m_doc.getRedoStepCount() > 0) {
-            const QString problem = step(Redo);
-            if (!problem.isEmpty())
-                return problem;
-        }
-        if (dumpTree(&m_doc) != m_states.back())
-            return failure(QStringLiteral("redoing everything did not give back the end"));
-        return QString();
-    }
+    void setStep(int step) { m_step = step; }
 
-    int stepsKeptAtMost() const { return m_mostSteps; }
-    int historyClears() const { return m_clears; }
-
-private:
     Operation pick()
     {
         int total = 0;
@@ -78,17 +134,107 @@ private:
         }
         return Insert;
     }
+    Operation pickEdit() { return Operation(m_random.bounded(editCount)); }
 
+    // One command, or an undo or redo; inside runs in the middle of the command's series.
+    QString step(Operation op, const std::function<void()> &inside = {})
+    {
+        const Expect expect = op == Undo       ? Expect::UndoStep
+                              : op == Redo     ? Expect::RedoStep
+                              : op == Exchange ? Expect::Cleared
+                                               : Expect::Command;
+        return checked(expect, [this, op, &inside]() {
+            if (op == Undo)
+                m_doc->undo();
+            else if (op == Redo)
+                m_doc->redo();
+            else if (!inside)
+                perform(op);
+            else {
+                open();
+                perform(op);
+                inside();
+                perform(pickEdit());
+                close();
+            }
+        });
+    }
+
+    // A view that was not current locks the document: its history goes.
+    QString switchView()
+    {
+        LinkListView *view = m_views[m_random.bounded(int(m_views.size()))].get();
+        const bool other = m_doc->currentView() != view;
+        const QString problem = checked(Expect::SameTree, [view]() { view->setUndoRedoEnabled(true); });
+        if (problem.isEmpty() && other && (m_doc->getUndoStepCount() != 0 || m_doc->getRedoStepCount() != 0))
+            return failure(QStringLiteral("another view kept the history"));
+        return problem;
+    }
+
+    // A view goes and another comes; the tree stays as it is.
+    QString replaceView()
+    {
+        const size_t at = m_random.bounded(int(m_views.size()));
+        return checked(Expect::SameTree, [this, at]() {
+            m_views.erase(m_views.begin() + int(at));
+            m_views.push_back(std::make_unique<LinkListView>(nullptr, m_doc.get(), nullptr, nullptr));
+        });
+    }
+
+    QString clearAll()
+    {
+        m_doc->clearAll();
+        const int emptyTree = m_doc->trashItem() ? 1 : 0;
+        if (m_doc->getUndoStepCount() != 0 || m_doc->getRedoStepCount() != 0
+            || m_doc->root()->childCount() != emptyTree)
+            return failure(QStringLiteral("clearAll left themes or history"));
+        const QString problem = checkAll();
+        if (!problem.isEmpty())
+            return failure(problem);
+        forgetHistory();
+        return QString();
+    }
+
+    // Everything undone gives back the oldest state still recorded, and everything redone the newest.
+    QString finish()
+    {
+        while (m_doc->getUndoStepCount() > 0) {
+            const QString problem = step(Undo);
+            if (!problem.isEmpty())
+                return problem;
+        }
+        if (dumpTree(m_doc.get()) != m_states.front())
+            return failure(QStringLiteral("undoing everything did not give back the start"));
+        while (m_doc->getRedoStepCount() > 0) {
+            const QString problem = step(Redo);
+            if (!problem.isEmpty())
+                return problem;
+        }
+        if (dumpTree(m_doc.get()) != m_states.back())
+            return failure(QStringLiteral("redoing everything did not give back the end"));
+        return QString();
+    }
+
+    int stepsKeptAtMost() const { return m_mostSteps; }
+    int historyClears() const { return m_clears; }
+
+private:
     QString failure(const QString &what) const
     {
-        return QStringLiteral("seed %1, step %2: %3").arg(m_seed).arg(m_step).arg(what);
+        return QStringLiteral("document %1, step %2: %3").arg(m_id).arg(m_step).arg(what);
+    }
+
+    void forgetHistory()
+    {
+        m_states.clear();
+        m_states.push_back(dumpTree(m_doc.get()));
     }
 
     std::vector<QuillItem *> themes(bool withRoot, bool withLinks) const
     {
         std::vector<QuillItem *> found;
-        walk(m_doc.root(), [&](QuillItem *node, int) {
-            if ((withRoot || node != m_doc.root()) && (withLinks || !node->isLink()))
+        walk(m_doc->root(), [&](QuillItem *node, int) {
+            if ((withRoot || node != m_doc->root()) && (withLinks || !node->isLink()))
                 found.push_back(node);
         });
         return found;
@@ -100,26 +246,132 @@ private:
         return found.empty() ? nullptr : found[m_random.bounded(int(found.size()))];
     }
 
-    QString serialName(const char *prefix) { return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(++m_serial); }
+    QString serialName(const char *prefix)
+    {
+        return QStringLiteral("%1%2.%3").arg(QLatin1String(prefix)).arg(m_id).arg(++m_serial);
+    }
 
     void open()
     {
-        m_doc.beginEditTree();
-        m_doc.beginUndoSeries();
+        m_doc->beginEditTree();
+        m_doc->beginUndoSeries();
     }
     void close()
     {
-        m_doc.endUndoSeries();
-        m_doc.endEditTree(true);
+        m_doc->endUndoSeries();
+        m_doc->endEditTree(true);
+    }
+
+    void perform(Operation op)
+    {
+        switch (op) {
+        case Insert:
+            insert(false);
+            break;
+        case InsertAfter:
+            insert(true);
+            break;
+        case Take:
+            take();
+            break;
+        case Move:
+            move();
+            break;
+        case Rename:
+            rename();
+            break;
+        case Field:
+            field();
+            break;
+        case Delete:
+            remove();
+            break;
+        case AddLink:
+            addLink();
+            break;
+        case Unlink:
+            unlink();
+            break;
+        case InsertBeside:
+            insertBeside();
+            break;
+        case MoveStep:
+            moveStep();
+            break;
+        case MoveInto:
+            moveInto();
+            break;
+        case ChildrenOut:
+            childrenOut();
+            break;
+        case SiblingsIn:
+            siblingsIn();
+            break;
+        case PasteList:
+            pasteList();
+            break;
+        case InsertLinks:
+            insertLinks();
+            break;
+        case Sort:
+            sort();
+            break;
+        case SetText:
+            setText();
+            break;
+        case Dates:
+            dates();
+            break;
+        case SetType:
+            setType();
+            break;
+        case BranchType:
+            branchType();
+            break;
+        case DeleteToTrash:
+            deleteToTrash();
+            break;
+        case DeleteList:
+            deleteList();
+            break;
+        case ClearTrash:
+            answerQuestions([this]() { m_doc->clearTrash(); });
+            break;
+        case MoveOut:
+            moveOut();
+            break;
+        case Exchange:
+            exchange();
+            break;
+        case Nested:
+            // Inner series only count: the whole is one step.
+            open();
+            open();
+            perform(pickEdit());
+            close();
+            perform(pickEdit());
+            close();
+            break;
+        case Empty:
+            open();
+            open();
+            close();
+            close();
+            break;
+        case Undo:
+        case Redo:
+        case OperationCount:
+            break;
+        }
     }
 
     void insert(bool afterASibling)
     {
         QuillItem *parent = any(true, false);
         open();
-        QuillItem *created = m_doc.createTopChild(parent, serialName("t"), serialName("text "));
+        QuillItem *created = m_doc->createTopChild(parent, serialName("t"), serialName("text "));
         if (afterASibling && parent->childCount() > 1)
-            m_doc.moveItem(created, parent->child(int(m_random.bounded(parent->childCount()))));
+            m_doc->moveItem(created, parent->child(int(m_random.bounded(parent->childCount()))));
         close();
     }
 
@@ -129,7 +381,7 @@ private:
         QuillItem *newParent = any(true, false);
         if (!theme || newParent == theme || theme->isAncestorOf(newParent))
             return;
-        m_doc.takeItemAndInsertItem(theme, newParent);
+        m_doc->takeItemAndInsertItem(theme, newParent);
     }
 
     void move()
@@ -139,7 +391,7 @@ private:
         if (!theme || !after || after == theme || theme->isAncestorOf(after))
             return;
         open();
-        m_doc.moveItem(theme, after);
+        m_doc->moveItem(theme, after);
         close();
     }
 
@@ -172,7 +424,7 @@ private:
             return;
         // Asked at most once whether the links of deleted marks go too.
         QmrTest::env().presenter.yesNoAnswers.enqueue(m_random.bounded(2) == 0);
-        m_doc.deleteForever(theme, m_random.bounded(3) == 0);
+        m_doc->deleteForever(theme, m_random.bounded(3) == 0);
         QmrTest::env().presenter.yesNoAnswers.clear();
     }
 
@@ -185,12 +437,12 @@ private:
         open();
         int number = source->getMarkLinkId();
         if (number <= 0) {
-            number = m_doc.storage().insert(source, nullptr, 0);
-            m_doc.setMarkLinkId(source, number);
+            number = m_doc->storage().insert(source, nullptr, 0);
+            m_doc->setMarkLinkId(source, number);
         }
-        QuillItem *linkTheme = m_doc.createTopChild(parent, serialName("l"), QString());
-        m_doc.storage().insert(linkTheme, nullptr, -number);
-        m_doc.setMarkLinkId(linkTheme, -number);
+        QuillItem *linkTheme = m_doc->createTopChild(parent, serialName("l"), QString());
+        m_doc->storage().insert(linkTheme, nullptr, -number);
+        m_doc->setMarkLinkId(linkTheme, -number);
         close();
     }
 
@@ -205,77 +457,247 @@ private:
             return;
         QuillItem *theme = numbered[m_random.bounded(int(numbered.size()))];
         open();
-        m_doc.storage().deleteEntry(theme->getMarkLinkId(), nullptr, theme);
+        m_doc->storage().deleteEntry(theme->getMarkLinkId(), nullptr, theme);
         close();
     }
 
-    QString checkLimbo() const
+    // The questions of a command get random answers; none is left for the next one.
+    void answerQuestions(const std::function<void()> &command)
     {
-        QuillData *limbo = existingLimboTree();
-        if (!limbo || !limbo->root())
-            return QString();
-        for (QuillItem *theme = limbo->root()->firstChild(); theme; theme = theme->nextSibling()) {
-            if (theme->actionReferences() == 0 && theme->getInt(QuillItem::colCursorPosition) != -1)
-                return QStringLiteral("a theme in the limboTree is held by no action and not released");
-        }
-        return QString();
+        for (int i = 0; i < 8; ++i)
+            QmrTest::env().presenter.yesNoAnswers.enqueue(m_random.bounded(2) == 0);
+        command();
+        QmrTest::env().presenter.yesNoAnswers.clear();
     }
 
-    QString step(Operation op)
+    MarkedTreeItemList someThemes(int most)
     {
-        const int undoBefore = m_doc.getUndoStepCount();
-        const int redoBefore = m_doc.getRedoStepCount();
-        const Action *topBefore = m_doc.undoRedo()->undoStack().top();
-        switch (op) {
-        case Insert:
-            insert(false);
+        MarkedTreeItemList list;
+        for (int n = 1 + int(m_random.bounded(most)); n > 0; --n) {
+            if (QuillItem *theme = any(false, true))
+                list.append(theme);
+        }
+        return list;
+    }
+
+    void insertBeside()
+    {
+        QuillItem *theme = any(false, true);
+        if (!theme)
+            return;
+        if (m_random.bounded(2))
+            m_doc->insertThemeAbove(theme);
+        else
+            m_doc->insertThemeBelow(theme);
+    }
+
+    void moveStep()
+    {
+        QuillItem *theme = any(false, true);
+        if (!theme)
+            return;
+        switch (m_random.bounded(4)) {
+        case 0:
+            m_doc->moveItemUp(theme);
             break;
-        case InsertAfter:
-            insert(true);
+        case 1:
+            m_doc->moveItemDown(theme);
             break;
-        case Take:
-            take();
+        case 2:
+            m_doc->moveItemLeft(theme, theme->parent(), m_random.bounded(2) == 0);
             break;
-        case Move:
-            move();
-            break;
-        case Rename:
-            rename();
-            break;
-        case Field:
-            field();
-            break;
-        case Delete:
-            remove();
-            break;
-        case AddLink:
-            addLink();
-            break;
-        case Unlink:
-            unlink();
-            break;
-        case Undo:
-            m_doc.undo();
-            break;
-        case Redo:
-            m_doc.redo();
-            break;
-        case OperationCount:
+        default:
+            m_doc->moveItemRight(theme);
             break;
         }
+    }
+
+    // Moves into the theme's own branch are refused with a box; they are not tried.
+    void moveInto()
+    {
+        QuillItem *theme = any(false, true);
+        QuillItem *target = any(true, true);
+        if (!theme || m_doc->isInBranchOfMark(target, theme))
+            return;
+        m_doc->moveItemInto(theme, target);
+    }
+
+    void childrenOut()
+    {
+        QuillItem *theme = any(false, false);
+        if (theme)
+            m_doc->allChildrenAsSibling(theme);
+    }
+
+    void siblingsIn()
+    {
+        if (QuillItem *theme = any(false, true))
+            m_doc->menuAllSiblingsInto(theme);
+    }
+
+    void pasteList()
+    {
+        MarkedTreeItemList list = someThemes(3);
+        QuillItem *target = any(true, true);
+        QuillItem *mark = m_doc->findMark(target);
+        for (QuillItem *theme : list) {
+            if (m_doc->isInBranch(target, theme) || mark == theme || theme->isAncestorOf(mark))
+                return;
+        }
+        m_doc->pasteList(&list, target);
+    }
+
+    void insertLinks()
+    {
+        const MarkedTreeItemList sources = someThemes(3);
+        QStringList names;
+        for (int i = 0; i < sources.size(); ++i)
+            names.append(serialName("k"));
+        m_doc->insertLinks(sources, names, any(true, true), int(m_random.bounded(5)));
+    }
+
+    void sort()
+    {
+        QuillItem *parent = any(true, false);
+        m_doc->beginEditTree();
+        m_doc->sortChildren(parent, m_random.bounded(2) == 0);
+        m_doc->endEditTree(true);
+    }
+
+    void setText()
+    {
+        m_doc->setDescription(any(true, true), serialName("s"), m_random.bounded(2) == 0);
+    }
+
+    void dates()
+    {
+        QuillItem *theme = any(true, true);
+        const QDate date = programStartDate().addDays(-int(m_random.bounded(100)));
+        if (m_random.bounded(2))
+            m_doc->changeDateCreation(theme, date);
+        else
+            m_doc->changeDateModification(theme, date);
+    }
+
+    void setType() { m_doc->setThemeType(any(true, true), 1 << m_random.bounded(4)); }
+
+    void branchType()
+    {
+        QuillItem *branch = m_random.bounded(5) ? any(false, true) : nullptr;
+        const int type = 1 << m_random.bounded(4);
+        answerQuestions([this, type, branch]() { m_doc->changeBranchType(type, branch); });
+    }
+
+    void deleteToTrash()
+    {
+        QuillItem *theme = any(false, true);
+        if (!theme)
+            return;
+        answerQuestions([this, theme]() {
+            int answer = -1;
+            m_doc->deleteItem(theme, true, &answer);
+        });
+    }
+
+    void deleteList()
+    {
+        MarkedTreeItemList list = someThemes(4);
+        const bool permanently = m_random.bounded(3) == 0;
+        answerQuestions([this, &list, permanently]() { m_doc->deleteItems(&list, permanently); });
+    }
+
+    void moveOut()
+    {
+        QuillItem *theme = any(false, false);
+        QuillItem *rescue = any(false, false);
+        if (!theme || !rescue || rescue == theme || theme->isAncestorOf(rescue))
+            return;
+        m_doc->moveOutMarksAndLinks(theme, rescue);
+    }
+
+    // Only with a partner: without one the command tells the user it cannot.
+    void exchange()
+    {
+        std::vector<QuillItem *> candidates;
+        for (QuillItem *theme : themes(false, true)) {
+            if (m_doc->getComplementForExchangeMarkLink(theme))
+                candidates.push_back(theme);
+        }
+        if (!candidates.empty())
+            m_doc->menuExchangeMarkLink(candidates[m_random.bounded(int(candidates.size()))]);
+    }
+
+    // What must hold after every step beside the tree, the registry and the counters.
+    QString checkAll()
+    {
+        QStringList errors;
+        const QString consistency = checkConsistency(m_doc.get());
+        if (!consistency.isEmpty())
+            errors.append(consistency);
+        const QString limbo = checkLimbo();
+        if (!limbo.isEmpty())
+            errors.append(limbo);
+        // The theme the view would select after an undo is still there.
+        if (const QuillItem *touched = m_doc->lastTouchedItem()) {
+            bool alive = limboThemes().contains(touched);
+            walk(m_doc->root(), [&alive, touched](QuillItem *node, int) { alive = alive || node == touched; });
+            if (!alive)
+                errors.append(QStringLiteral("the last touched theme is gone"));
+        }
+        // Index access agrees with the sibling list after the structural changes.
+        for (int probe = 0; probe < 3; ++probe) {
+            QuillItem *parent = any(true, false);
+            if (!parent->childCount())
+                continue;
+            const int index = int(m_random.bounded(parent->childCount()));
+            QuillItem *walked = parent->firstChild();
+            for (int i = 0; i < index; ++i)
+                walked = walked->nextSibling();
+            if (parent->child(index) != walked || walked->siblingNumber() != index + 1)
+                errors.append(QStringLiteral("%1: index %2 does not agree with the sibling list").arg(name(parent)).arg(index));
+        }
+        return errors.join(QLatin1Char('\n'));
+    }
+
+    // Runs the change and checks the document against the recorded states.
+    QString checked(Expect expect, const std::function<void()> &change)
+    {
+        const int undoBefore = m_doc->getUndoStepCount();
+        const int redoBefore = m_doc->getRedoStepCount();
+        const Action *topBefore = m_doc->undoRedo()->undoStack().top();
+        change();
         for (const QmrTest::ShownBox &box : QmrTest::env().presenter.boxes) {
             if (box.kind != -1)
                 return failure(QStringLiteral("box \"%1\": %2").arg(box.title, box.text));
         }
         QmrTest::env().clearRecords();
-        const QString problem = checkConsistency(&m_doc) + checkLimbo();
+        const QString problem = checkAll();
         if (!problem.isEmpty())
             return failure(problem);
-        const int undoAfter = m_doc.getUndoStepCount();
-        const int redoAfter = m_doc.getRedoStepCount();
-        const QString dump = dumpTree(&m_doc);
-        if (op == Undo || op == Redo) {
-            const int expected = op == Undo ? qMax(0, undoBefore - 1) : undoBefore + (redoBefore > 0 ? 1 : 0);
+        const int undoAfter = m_doc->getUndoStepCount();
+        const int redoAfter = m_doc->getRedoStepCount();
+        const QString dump = dumpTree(m_doc.get());
+        if (expect == Expect::Cleared) {
+            if (undoAfter != 0 || redoAfter != 0) {
+                if (dump != m_states[size_t(undoBefore)])
+                    return failure(QStringLiteral("the exchange kept the history"));
+            } else {
+                forgetHistory();
+            }
+            return QString();
+        }
+        if (expect == Expect::SameTree) {
+            if (dump != m_states[size_t(undoBefore)])
+                return failure(QStringLiteral("the tree changed"));
+            if (undoAfter == 0 && redoAfter == 0)
+                forgetHistory();
+            else if (undoAfter != undoBefore || redoAfter != redoBefore)
+                return failure(QStringLiteral("the history changed without being cleared"));
+            return QString();
+        }
+        if (expect == Expect::UndoStep || expect == Expect::RedoStep) {
+            const int expected =
+                expect == Expect::UndoStep ? qMax(0, undoBefore - 1) : undoBefore + (redoBefore > 0 ? 1 : 0);
             if (undoAfter != expected)
                 return failure(QStringLiteral("%1 steps to undo after the step, %2 expected").arg(undoAfter).arg(expected));
             if (dump != m_states[size_t(undoAfter)])
@@ -285,17 +707,29 @@ private:
             return QString();
         }
         const bool changed = dump != m_states[size_t(undoBefore)];
-        const bool capped = m_doc.undoRedo()->sizeLimit() < UndoRedo::historySizeLimit;
-        // Under the cap a new step may push the oldest one out, so only a change tells that
-        // something was recorded; without it the counters must tell exactly.
-        const bool recorded = changed || undoAfter != undoBefore || redoAfter != redoBefore
-                              || m_doc.undoRedo()->undoStack().top() != topBefore;
-        if (!recorded)
+        const bool capped = m_doc->undoRedo()->sizeLimit() < UndoRedo::historySizeLimit;
+        const Action *topAfter = m_doc->undoRedo()->undoStack().top();
+        // When a new series pushed every older step out, its end may take the
+        // address of the old top: a changed tree with one step left is that step.
+        const bool newTopAtOldAddress = capped && changed && topAfter && topAfter == topBefore && undoAfter == 1;
+        if (!topAfter || (topAfter == topBefore && !newTopAtOldAddress)) {
+            // No new step. Under the cap a series alone over it clears the
+            // history, and a series that recorded nothing may still have
+            // trimmed the oldest steps.
+            if (capped && undoAfter == 0 && redoAfter == 0 && (changed || undoBefore > 0 || redoBefore > 0)) {
+                ++m_clears;
+                forgetHistory();
+                return QString();
+            }
+            if (changed)
+                return failure(QStringLiteral("a change recorded no step"));
+            if (redoAfter != redoBefore || undoAfter > undoBefore)
+                return failure(QStringLiteral("the counters moved without a new step"));
+            m_states.erase(m_states.begin(), m_states.begin() + (undoBefore - undoAfter));
             return QString();
+        }
         if (!capped && undoAfter != undoBefore + 1)
             return failure(QStringLiteral("a command recorded %1 steps").arg(undoAfter - undoBefore));
-        if (capped && undoAfter == 0)
-            ++m_clears;
         if (redoAfter != 0)
             return failure(QStringLiteral("a change left the redo history"));
         m_states.resize(size_t(undoBefore) + 1);
@@ -307,13 +741,20 @@ private:
         return QString();
     }
 
-    QRandomGenerator m_random;
-    quint32 m_seed;
+    QRandomGenerator &m_random;
+    int m_id;
+    qint64 m_sizeLimit;
+    bool m_withViews;
     int m_step = 0;
     int m_serial = 0;
     int m_mostSteps = 0;
     int m_clears = 0;
-    QuillData m_doc;
+    // Declared before the document, which points at them.
+    FakeMainWindow m_window;
+    Settings m_settings;
+    std::unique_ptr<QuillData> m_doc;
+    // Declared after the document: they go first.
+    std::vector<std::unique_ptr<LinkListView>> m_views;
     // The dump after each step still on the undo and redo stacks, the oldest first.
     std::vector<QString> m_states;
 };
@@ -329,6 +770,8 @@ private slots:
 
     void randomEditsUndoAndRedo_data();
     void randomEditsUndoAndRedo();
+    void interleavedDocumentsShareTheLimboTree_data();
+    void interleavedDocumentsShareTheLimboTree();
 };
 
 void TestUndoRandom::randomEditsUndoAndRedo_data()
@@ -346,13 +789,77 @@ void TestUndoRandom::randomEditsUndoAndRedo()
 {
     QFETCH(quint32, seed);
     QFETCH(qint64, sizeLimit);
-    RandomRun run(seed, sizeLimit);
-    const QString problem = run.run(1000);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QRandomGenerator random(seed);
+    RandomRun run(random, 0, sizeLimit, false);
+    for (int step = 0; step < 1000; ++step) {
+        run.setStep(step);
+        const QString problem = run.step(run.pick());
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("seed %1, %2").arg(seed).arg(problem)));
+    }
+    const QString problem = run.finish();
+    QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("seed %1, %2").arg(seed).arg(problem)));
     QVERIFY(run.stepsKeptAtMost() > 0);
     if (sizeLimit < UndoRedo::historySizeLimit)
         qInfo("seed %u: at most %d steps kept, %d clears by an oversized series", seed, run.stepsKeptAtMost(),
               run.historyClears());
+}
+
+void TestUndoRandom::interleavedDocumentsShareTheLimboTree_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<qint64>("sizeLimit");
+    for (quint32 seed : {11u, 12u, 13u})
+        QTest::addRow("seed %u", seed) << seed << UndoRedo::historySizeLimit;
+    QTest::addRow("seed 14, history capped") << 14u << qint64(1500);
+}
+
+// Two documents with two views each take turns. Now and then one edits inside
+// the other's open series (so that the sweeps wait), goes with its history
+// (while the other's series is open, too), is emptied, or sees a view switch
+// or a view replaced. Each keeps giving back its own states.
+void TestUndoRandom::interleavedDocumentsShareTheLimboTree()
+{
+    QFETCH(quint32, seed);
+    QFETCH(qint64, sizeLimit);
+    QRandomGenerator random(seed);
+    std::vector<std::unique_ptr<RandomRun>> runs;
+    for (int id = 0; id < 2; ++id)
+        runs.push_back(std::make_unique<RandomRun>(random, id, sizeLimit, true));
+    int generation = 2;
+    for (int step = 0; step < 600; ++step) {
+        const size_t at = random.bounded(2);
+        RandomRun &run = *runs[at];
+        RandomRun &other = *runs[1 - at];
+        run.setStep(step);
+        other.setStep(step);
+        const int what = int(random.bounded(100));
+        QString problem;
+        if (what < 2) {
+            runs[at] = std::make_unique<RandomRun>(random, generation++, sizeLimit, true);
+        } else if (what < 4) {
+            problem = run.step(Rename, [&]() {
+                runs[1 - at] = std::make_unique<RandomRun>(random, generation++, sizeLimit, true);
+            });
+        } else if (what < 10) {
+            QString otherProblem;
+            problem = run.step(run.pickEdit(), [&]() { otherProblem = other.step(other.pick()); });
+            if (problem.isEmpty())
+                problem = otherProblem;
+        } else if (what < 12) {
+            problem = run.switchView();
+        } else if (what < 13) {
+            problem = run.replaceView();
+        } else if (what < 14) {
+            problem = run.clearAll();
+        } else {
+            problem = run.step(run.pick());
+        }
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("seed %1, %2").arg(seed).arg(problem)));
+    }
+    for (const auto &run : runs) {
+        const QString problem = run->finish();
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("seed %1, %2").arg(seed).arg(problem)));
+    }
 }
 
 QMR_TEST_MAIN(TestUndoRandom)

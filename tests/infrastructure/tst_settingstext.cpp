@@ -233,6 +233,13 @@ void TestSettingsText::parseSettingsText_data()
         << "mnDataLocale = \"NoSuchCodec\"\n" << "//mnDataLocale = \"NoSuchCodec\"\n" << 39 << localeCodec()
         << "mnDataLocale\t= \"" + localeCodec() + "\"\t\n" << invalid.arg("mnDataLocale", "NoSuchCodec", localeCodec())
         << false;
+    QTest::newRow("codec that is not ASCII-compatible refused")
+        << "mnDataLocale = \"UTF-16\"\n" << "//mnDataLocale = \"UTF-16\"\n" << 39 << localeCodec()
+        << "mnDataLocale\t= \"" + localeCodec() + "\"\t\n" << invalid.arg("mnDataLocale", "UTF-16", localeCodec())
+        << false;
+    QTest::newRow("single-byte codec taken")
+        << "mnDataLocale = \"Windows-1251\"\n" << "mnDataLocale = \"Windows-1251\"\n" << 39 << "Windows-1251"
+        << "mnDataLocale = \"Windows-1251\"\n" << "" << true;
     QTest::newRow("not a date becomes empty silently")
         << "AutoDateTime = \"garbage\"\n" << "AutoDateTime = \"garbage\"\n" << 1 << "" << "AutoDateTime = \"\"\n" << ""
         << true;

@@ -1,0 +1,661 @@
+#include "datafileformat.h"
+
+#include "checksums.h"
+#include "diagnostics.h"
+#include "quillitem.h"
+#include "textutils.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QHash>
+#include <QTextCodec>
+#include <QTextStream>
+
+#include <limits>
+
+namespace {
+
+const QChar lineFeed = QLatin1Char('\n');
+const QChar hashSign = QLatin1Char('#');
+const QChar minusSign = QLatin1Char('-');
+const QChar quote = QLatin1Char('"');
+const int tagOpenLength = 4;
+// Reports quote at most this much of a tag.
+const int reportedTagLength = 200;
+const int tagCloseLength = 3;
+const int utf8Mib = 106;
+
+QString trDocument(const char *text)
+{
+    return QCoreApplication::translate("QuillData", text);
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+bool wordAt(const QString &text, int pos, const char *word)
+{
+    const QLatin1String w(word);
+    return pos >= 0 && pos + w.size() <= text.size() && text.midRef(pos, w.size()) == w;
+}
+
+// An optional "-" and ASCII digits at pos: the position after them, or pos
+// when no digit is there. A value beyond the int range saturates and sets overflow.
+int readNumber(const QString &text, int pos, int *value, bool *overflow = nullptr)
+{
+    const int n = text.size();
+    int i = pos;
+    const bool negative = i < n && text.at(i) == minusSign;
+    if (negative)
+        ++i;
+    const int digitsStart = i;
+    qint64 magnitude = 0;
+    bool tooLarge = false;
+    while (i < n && isAsciiDigit(text.at(i))) {
+        if (!tooLarge) {
+            magnitude = magnitude * 10 + (text.at(i).unicode() - '0');
+            tooLarge = magnitude > std::numeric_limits<int>::max();
+        }
+        ++i;
+    }
+    if (i == digitsStart)
+        return pos;
+    if (tooLarge)
+        magnitude = std::numeric_limits<int>::max();
+    if (value)
+        *value = int(negative ? -magnitude : magnitude);
+    if (overflow)
+        *overflow = tooLarge;
+    return i;
+}
+
+// The position after the number that follows "<!--" at pos; -1 when the text
+// there does not begin like a tag line.
+int tagNumberEnd(const QString &text, int pos)
+{
+    if (!wordAt(text, pos, tagOpen))
+        return -1;
+    int i = pos + tagOpenLength;
+    if (i < text.size() && text.at(i) == minusSign)
+        ++i;
+    if (i >= text.size() || !isAsciiDigit(text.at(i)))
+        return -1;
+    while (i < text.size() && isAsciiDigit(text.at(i)))
+        ++i;
+    return i;
+}
+
+bool isLineStart(const QString &text, int pos)
+{
+    return pos == 0 || (pos > 0 && pos <= text.size() && text.at(pos - 1) == lineFeed);
+}
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int readHex(const QString &text, int pos, int digits, QRgb *value)
+{
+    if (pos + digits > text.size())
+        return pos;
+    for (int i = pos; i < pos + digits; ++i) {
+        if (!isHexDigit(text.at(i).toLatin1()))
+            return pos;
+    }
+    *value = QRgb(text.midRef(pos, digits).toUInt(nullptr, 16));
+    return pos + digits;
+}
+
+struct WordValue
+{
+    const char *word;
+    int value;
+};
+
+// The word of the list that stands at pos: its value, pos moved past it; -1 when none.
+int readWord(const QString &text, int &pos, std::initializer_list<WordValue> words)
+{
+    for (const WordValue &entry : words) {
+        if (wordAt(text, pos, entry.word)) {
+            pos += int(qstrlen(entry.word));
+            return entry.value;
+        }
+    }
+    return -1;
+}
+
+QString reference(ushort unit)
+{
+    return QStringLiteral("&#%1;").arg(unit);
+}
+
+bool isUtf8(const QTextCodec *codec)
+{
+    return codec->mibEnum() == utf8Mib;
+}
+
+// UTF-8 encodes every text that holds no lone surrogate.
+bool hasLoneSurrogate(const QString &text)
+{
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+class EncodabilityCache
+{
+public:
+    explicit EncodabilityCache(const QTextCodec *codec) : m_codec(codec) {}
+
+    // True when the code units survive the trip through the codec unchanged.
+    bool encodes(const QChar *units, int count)
+    {
+        const uint key = count == 2 ? QChar::surrogateToUcs4(units[0], units[1]) : units[0].unicode();
+        auto found = m_known.constFind(key);
+        if (found != m_known.constEnd())
+            return found.value();
+        const QString piece(units, count);
+        const bool ok = m_codec->toUnicode(m_codec->fromUnicode(piece)) == piece;
+        m_known.insert(key, ok);
+        return ok;
+    }
+
+private:
+    const QTextCodec *m_codec;
+    QHash<uint, bool> m_known;
+};
+
+QByteArray deviceBytes(QIODevice *device)
+{
+    if (auto *buffer = qobject_cast<QBuffer *>(device))
+        return buffer->data();
+    return device->readAll();
+}
+
+} // namespace
+
+QDate specialDate()
+{
+    return QDate(2000, 1, 1);
+}
+
+ThemeTag::ThemeTag(int level, const QDate &date, int dayOffset, int id)
+    : level(level)
+    , id(id)
+    , date(date.isValid() ? date : currentLocalDate())
+    , dayOffset(dayOffset)
+    , type(TextPlain)
+{
+}
+
+bool ThemeTag::hasFormatting() const
+{
+    return colour != defaultColour || background != defaultBackground || format != 0 || align != 0;
+}
+
+int ThemeTag::parseParenGroup(const QString &text, int pos)
+{
+    type = TextPlain;
+    if (pos < 0 || pos >= text.size() || text.at(pos) != QLatin1Char('('))
+        return pos;
+    if (wordAt(text, pos + 1, typeWord) && wordAt(text, pos + 1 + int(qstrlen(typeWord)), "="))
+        return parseTypeGroup(text, pos);
+    return parseFormattingGroup(text, pos);
+}
+
+int ThemeTag::parseTypeGroup(const QString &text, int pos)
+{
+    int p = pos + 1 + int(qstrlen(typeWord)) + 1;
+    const int kind = readWord(text, p, {{htmlWord, TextHtml}, {richWord, TextRich}, {tableWord, TextTable}});
+    if (kind < 0)
+        return pos;
+    type = kind;
+    while (kind == TextTable && p < text.size() && text.at(p) == QLatin1Char(',')) {
+        ++p;
+        if (wordAt(text, p, headerWord) && wordAt(text, p + int(qstrlen(headerWord)), "=")) {
+            p += int(qstrlen(headerWord)) + 1;
+            if (p >= text.size() || text.at(p) != quote)
+                return pos;
+            const QString quoted = readQuotedText(text, p);
+            if (p < 0)
+                return pos;
+            header = quoted;
+        } else if ((wordAt(text, p, columnsWord) || wordAt(text, p, columnsWordMisspelt))
+                   && wordAt(text, p + int(qstrlen(columnsWord)), "=(")) {
+            p += int(qstrlen(columnsWord)) + 2;
+            QList<int> widths;
+            while (true) {
+                int width = 0;
+                const int after = readNumber(text, p, &width);
+                if (after == p)
+                    break;
+                widths.append(width);
+                p = after;
+                if (p < text.size() && text.at(p) == QLatin1Char(','))
+                    ++p;
+                else
+                    break;
+            }
+            if (p >= text.size() || text.at(p) != QLatin1Char(')'))
+                return pos;
+            ++p;
+            columns = widths;
+        } else {
+            return pos;
+        }
+    }
+    if (p >= text.size() || text.at(p) != QLatin1Char(')'))
+        return pos;
+    return p + 1;
+}
+
+int ThemeTag::parseFormattingGroup(const QString &text, int pos)
+{
+    int p = pos + 1;
+    while (p < text.size()) {
+        if (wordAt(text, p, alignWord) && wordAt(text, p + int(qstrlen(alignWord)), "=")) {
+            p += int(qstrlen(alignWord)) + 1;
+            const int value = readWord(text, p, {{leftWord, 0}, {rightWord, 1}, {centerWord, 3}, {justWord, 4}});
+            if (value < 0)
+                return pos;
+            align = value;
+        } else if (wordAt(text, p, formatWord) && wordAt(text, p + int(qstrlen(formatWord)), "=")) {
+            p += int(qstrlen(formatWord)) + 1;
+            int bits = 0;
+            while (p < text.size() && text.at(p) != QLatin1Char(';') && text.at(p) != QLatin1Char(')')) {
+                const int bit = readWord(text, p, {{underlineWord, 1}, {boldWord, 2}, {italicWord, 4}});
+                if (bit < 0)
+                    return pos;
+                bits |= bit;
+                if (p < text.size() && text.at(p) == QLatin1Char(','))
+                    ++p;
+            }
+            format = bits;
+        } else if (wordAt(text, p, colorWord) || wordAt(text, p, bkcolorWord)) {
+            const bool isBackground = wordAt(text, p, bkcolorWord);
+            p += int(qstrlen(isBackground ? bkcolorWord : colorWord));
+            if (!wordAt(text, p, "=0x"))
+                return pos;
+            QRgb rgb = 0;
+            const int after = readHex(text, p + 3, 6, &rgb);
+            if (after == p + 3)
+                return pos;
+            p = after;
+            (isBackground ? background : colour) = 0xff000000u | rgb;
+        } else {
+            return pos;
+        }
+        if (p >= text.size())
+            return pos;
+        if (text.at(p) == QLatin1Char(')'))
+            return p + 1;
+        if (text.at(p) != QLatin1Char(';'))
+            return pos;
+        ++p;
+    }
+    return pos;
+}
+
+bool startsLikeTag(const QString &text, int pos)
+{
+    return tagNumberEnd(text, pos) >= 0;
+}
+
+int tagEndAt(const QString &text, int pos)
+{
+    if (!isLineStart(text, pos))
+        return pos;
+    const int numberEnd = tagNumberEnd(text, pos);
+    if (numberEnd < 0)
+        return pos;
+    const int close = text.indexOf(QLatin1String(tagClose), numberEnd);
+    return close < 0 ? pos : close + tagCloseLength;
+}
+
+bool isTagAt(const QString &text, int pos)
+{
+    return tagEndAt(text, pos) != pos;
+}
+
+QString findNextTag(const QString &text, int &pos)
+{
+    int from = qMax(pos, 0);
+    while (true) {
+        const int candidate = text.indexOf(QLatin1String(tagOpen), from);
+        if (candidate < 0)
+            return QString();
+        if (isLineStart(text, candidate)) {
+            const int numberEnd = tagNumberEnd(text, candidate);
+            if (numberEnd >= 0) {
+                const int close = text.indexOf(QLatin1String(tagClose), numberEnd);
+                // No later candidate can find a "-->" either.
+                if (close < 0)
+                    return QString();
+                pos = candidate;
+                return text.mid(candidate, close + tagCloseLength - candidate);
+            }
+        }
+        from = candidate + 1;
+    }
+}
+
+int parseMarkLinkGroup(const QString &text, ThemeTag &tag, int pos)
+{
+    int sign = 0;
+    if (wordAt(text, pos, markWord))
+        sign = 1;
+    else if (wordAt(text, pos, linkWord))
+        sign = -1;
+    else
+        return pos;
+    const int afterWord = pos + int(qstrlen(markWord));
+    int number = 0;
+    bool overflow = false;
+    const int afterNumber = readNumber(text, afterWord, &number, &overflow);
+    if (afterNumber == afterWord || number < 0 || overflow)
+        return afterWord;
+    tag.id = sign * number;
+    return afterNumber;
+}
+
+int parseDateGroup(const QString &text, ThemeTag &tag, int pos)
+{
+    tag.date = currentLocalDate();
+    tag.dayOffset = 0;
+    if (pos < 0 || pos >= text.size() || text.at(pos) != QLatin1Char('['))
+        return pos;
+    int p = pos + 1;
+    if (wordAt(text, p, sameDateAsParent)) {
+        tag.date = specialDate();
+        p += int(qstrlen(sameDateAsParent));
+    } else {
+        int parts[3] = {0, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0) {
+                if (p >= text.size() || (text.at(p) != QLatin1Char('.') && text.at(p) != QLatin1Char('/')))
+                    return pos;
+                ++p;
+            }
+            const int after = readNumber(text, p, &parts[i]);
+            if (after == p)
+                return pos;
+            p = after;
+        }
+        const QDate date(parts[2], parts[1], parts[0]);
+        if (date.isValid())
+            tag.date = date;
+    }
+    if (p < text.size() && text.at(p) == QLatin1Char(';')) {
+        int days = 0;
+        const int after = readNumber(text, p + 1, &days);
+        if (after == p + 1)
+            return pos;
+        tag.dayOffset = days;
+        p = after;
+    }
+    if (p >= text.size() || text.at(p) != QLatin1Char(']'))
+        return pos;
+    return p + 1;
+}
+
+bool parseTag(const QString &tagText, ThemeTag &tag)
+{
+    tag = ThemeTag(1, currentLocalDate());
+    if (tagText.isEmpty()) {
+        assertReport(false, 18009, QStringLiteral("parseTag"));
+        return false;
+    }
+    if (!tagText.startsWith(QLatin1String(tagOpen)))
+        return false;
+    bool ok = true;
+    int p = tagOpenLength;
+    int level = 0;
+    bool overflow = false;
+    const int afterLevel = readNumber(tagText, p, &level, &overflow);
+    if (afterLevel == p) {
+        ok = false;
+    } else {
+        tag.level = level;
+        ok = level >= 0 && !overflow;
+        p = afterLevel;
+    }
+    if (wordAt(tagText, p, "@@")) {
+        tag.expandMarker = true;
+        p += 2;
+    } else if (wordAt(tagText, p, "@")) {
+        tag.visibleMarker = true;
+        ++p;
+    }
+    const int n = tagText.size();
+    while (p < n) {
+        if (wordAt(tagText, p, tagClose))
+            return ok && p + tagCloseLength == n;
+        const QChar c = tagText.at(p);
+        int next = p;
+        QChar groupEnd;
+        if (c == QLatin1Char('m') || c == QLatin1Char('l')) {
+            next = parseMarkLinkGroup(tagText, tag, p);
+        } else if (c == QLatin1Char('[')) {
+            next = parseDateGroup(tagText, tag, p);
+            groupEnd = QLatin1Char(']');
+        } else if (c == QLatin1Char('(')) {
+            next = tag.parseParenGroup(tagText, p);
+            groupEnd = QLatin1Char(')');
+        }
+        if (next != p) {
+            p = next;
+            continue;
+        }
+        ok = false;
+        // A failed group is skipped whole; any other character alone.
+        const int close = groupEnd.isNull() ? -1 : tagText.indexOf(groupEnd, p + 1);
+        p = close >= 0 ? close + 1 : p + 1;
+    }
+    return false;
+}
+
+QString tagForReport(const QString &tag)
+{
+    return tag.size() > reportedTagLength ? tag.left(reportedTagLength) + QStringLiteral("...") : tag;
+}
+
+QString &escapeHashSigns(QString &text)
+{
+    return text.replace(hashSign, QStringLiteral("##"));
+}
+
+QString &unescapeHashSigns(QString &text)
+{
+    return text.replace(QStringLiteral("##"), QStringLiteral("#"));
+}
+
+bool escapeForCodec(const QTextCodec *codec, QString &text, int flags)
+{
+    if (!(flags & (WriteHtml | WriteOnlyText)) && text.contains(hashSign))
+        escapeHashSigns(text);
+    if (!codec || text.isEmpty())
+        return false;
+    if (isUtf8(codec)) {
+        if (!hasLoneSurrogate(text))
+            return false;
+    } else if (codec->toUnicode(codec->fromUnicode(text)) == text) {
+        return false;
+    }
+    // Character by character, so that the references are exactly the
+    // characters the codec would change, in time linear in the text.
+    EncodabilityCache cache(codec);
+    QString result;
+    result.reserve(text.size() + 16);
+    const int n = text.size();
+    const QChar *units = text.constData();
+    bool replaced = false;
+    for (int i = 0; i < n;) {
+        const QChar c = units[i];
+        const int count = c.isHighSurrogate() && i + 1 < n && units[i + 1].isLowSurrogate() ? 2 : 1;
+        if (c.unicode() < 0x80 || cache.encodes(units + i, count)) {
+            result.append(units + i, count);
+        } else {
+            for (int k = 0; k < count; ++k)
+                result += reference(units[i + k].unicode());
+            replaced = true;
+        }
+        i += count;
+    }
+    if (replaced)
+        text = result;
+    return replaced;
+}
+
+QString decodeDataText(const QString &text, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    if (!text.contains(hashSign))
+        return text;
+    QString result;
+    result.reserve(text.size());
+    const int n = text.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('&') && i + 2 < n && text.at(i + 1) == hashSign && text.at(i + 2).isDigit()) {
+            int j = i + 2;
+            uint code = 0;
+            while (j < n && text.at(j).isDigit()) {
+                code = (code * 10 + uint(text.at(j).digitValue())) % 65536;
+                ++j;
+            }
+            if (j < n && text.at(j) == QLatin1Char(';')) {
+                result += QChar(ushort(code));
+                i = j + 1;
+                continue;
+            }
+        }
+        if (c != hashSign) {
+            result += c;
+            ++i;
+            continue;
+        }
+        if (i + 1 < n && text.at(i + 1) == hashSign) {
+            result += hashSign;
+            i += 2;
+            continue;
+        }
+        // A single "#" that is no reference: kept, and the text counts as damaged.
+        result += c;
+        ++i;
+        if (ok)
+            *ok = false;
+    }
+    return result;
+}
+
+QString crcLineFor(const QByteArray &bytes)
+{
+    return QLatin1String(crcKey)
+           + QStringLiteral("%1").arg(crc32(bytes.constData(), bytes.size()), 8, 16, QLatin1Char('0'));
+}
+
+bool checkCrcBytes(const QByteArray &bytes, bool *hasLine)
+{
+    if (hasLine)
+        *hasLine = false;
+    if (bytes.size() < crcLineLength)
+        return false;
+    const int bodyLength = bytes.size() - crcLineLength;
+    const QByteArray line = bytes.mid(bodyLength);
+    if (!line.startsWith(crcKey))
+        return false;
+    if (hasLine)
+        *hasLine = true;
+    const QByteArray digits = line.mid(int(qstrlen(crcKey)));
+    for (const char d : digits) {
+        if (!isHexDigit(d))
+            return false;
+    }
+    bool ok = false;
+    const quint32 stored = digits.toUInt(&ok, 16);
+    if (!ok)
+        return false;
+    if (crc32(bytes.constData(), bodyLength) == stored)
+        return true;
+    const QByteArray body = QByteArray::fromRawData(bytes.constData(), bodyLength);
+    if (!body.contains('\r'))
+        return false;
+    QByteArray withoutCR = body;
+    withoutCR.replace("\r", "");
+    return crc32(withoutCR.constData(), withoutCR.size()) == stored;
+}
+
+int writeCrcLine(QTextStream &stream)
+{
+    QByteArray bytes;
+    if (QIODevice *device = stream.device()) {
+        if (streamHasData(stream))
+            stream << lineFeed;
+        stream.flush();
+        const qint64 end = device->pos();
+        if (!device->isReadable() || device->isSequential() || !device->seek(0)) {
+            showError(trDocument("Programmer error.Cannot add CRC string"));
+        } else {
+            bytes = deviceBytes(device);
+            device->seek(end);
+        }
+    } else if (const QString *string = stream.string()) {
+        stream.flush();
+        bytes = string->toUtf8();
+    }
+    if (bytes.isEmpty()) {
+        showError(trDocument("Error when add CRC string"));
+        return -1;
+    }
+    stream << crcLineFor(bytes);
+    stream.flush();
+    return 0;
+}
+
+bool checkCrcLine(QTextStream &stream, bool *hasLine)
+{
+    if (hasLine)
+        *hasLine = false;
+    QByteArray bytes;
+    if (QIODevice *device = stream.device()) {
+        stream.flush();
+        if (device->isSequential() || !device->seek(0)) {
+            showError(trDocument("Programmer error.Cannot test CRC string"));
+            return false;
+        }
+        bytes = deviceBytes(device);
+    } else if (const QString *string = stream.string()) {
+        bytes = string->toUtf8();
+    }
+    return checkCrcBytes(bytes, hasLine);
+}
+
+int writeDataText(QTextStream &stream, QString text, int flags)
+{
+    const int result = escapeForCodec(stream.codec(), text, flags) ? WriteReferencesBit : WriteDone;
+    if (text.isEmpty())
+        return result;
+    QIODevice *device = stream.device();
+    stream.flush();
+    const qint64 before = device ? device->pos() : 0;
+    stream << text;
+    stream.flush();
+    if (stream.status() == QTextStream::WriteFailed)
+        return WriteErrorBit;
+    if (device && !device->isSequential() && device->pos() == before)
+        return WriteErrorBit;
+    return result;
+}

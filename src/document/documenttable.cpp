@@ -1,0 +1,3 @@
+#include "documenttable.h"
+
+DocumentTable::~DocumentTable() = default;

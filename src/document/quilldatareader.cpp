@@ -1,0 +1,851 @@
+// The data-file reader: a file's bytes, its CRC line, format version and
+// character set, then the load loop that builds the themes of data-file text,
+// registers their marks and links and adopts the Trash and the system themes.
+
+#include "quilldata.h"
+
+#include "applicationservices.h"
+#include "datafileformat.h"
+#include "debuglog.h"
+#include "diagnostics.h"
+#include "encodingdialog.h"
+#include "reminderscheduler.h"
+#include "settings.h"
+#include "textutils.h"
+#include "undoredo.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProgressBar>
+#include <QTextCodec>
+
+namespace {
+
+const QChar lineFeed = QLatin1Char('\n');
+// A file larger than this is not read: its text would not fit into one string.
+const qint64 largestReadableFile = qint64(512) * 1024 * 1024;
+const char utf8ByteOrderMark[] = "\xEF\xBB\xBF";
+const char dirListingCodecName[] = "IBM866";
+const char proposedForeignCodecName[] = "Windows-1251";
+const char rootRecordStart[] = "<!--0";
+
+QuillData::CodecQuestion &codecQuestion()
+{
+    static QuillData::CodecQuestion question;
+    return question;
+}
+
+// The position after the headerLineCount-th line feed from the start, or the end.
+template <typename Text>
+int headerEndIn(const Text &text, int start = 0)
+{
+    int pos = start;
+    for (int line = 0; line < headerLineCount; ++line) {
+        const int feed = text.indexOf('\n', pos);
+        if (feed < 0)
+            return text.size();
+        pos = feed + 1;
+    }
+    return pos;
+}
+
+// The value of a header line: from the end of its key to the first "-->" that
+// an LF follows (or that ends the text); null without one.
+QString headerValue(const QString &text, int valueStart)
+{
+    int end = text.indexOf(QLatin1String(headerValueEnd), valueStart);
+    const int closeLength = int(qstrlen(tagClose));
+    if (end < 0 && text.endsWith(QLatin1String(tagClose)) && text.size() - closeLength >= valueStart)
+        end = text.size() - closeLength;
+    return end < 0 ? QString() : text.mid(valueStart, end - valueStart);
+}
+
+// The value of the last header line with this key that starts within the header.
+QString lastHeaderValue(const QString &text, int headerLength, const char *key)
+{
+    const int at = text.leftRef(headerLength).lastIndexOf(QLatin1String(key));
+    return at < 0 ? QString() : headerValue(text, at + int(qstrlen(key)));
+}
+
+bool decodesCleanly(const QTextCodec *codec, const QByteArray &bytes)
+{
+    QTextCodec::ConverterState state;
+    codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0;
+}
+
+// Header lines 1 and 2 of a data file as its bytes hold them.
+struct FileHeader
+{
+    int formatVersion = 0;
+    bool hasFormatLine = false;
+    bool formatAtStart = false;
+    bool hasLocaleLine = false;
+    QString codecName;
+};
+
+// The header lines are ASCII: they are looked for in the first lines alone, read as UTF-8.
+FileHeader readFileHeader(const QByteArray &bytes)
+{
+    FileHeader found;
+    const int start = bytes.startsWith(utf8ByteOrderMark) ? int(qstrlen(utf8ByteOrderMark)) : 0;
+    const QString header = QString::fromUtf8(bytes.constData() + start, headerEndIn(bytes, start) - start);
+    const int locale = header.lastIndexOf(QLatin1String(dataLocaleKey));
+    if (locale >= 0) {
+        const int nameStart = locale + int(qstrlen(dataLocaleKey));
+        const int quote = header.indexOf(QLatin1Char('"'), nameStart);
+        if (quote >= 0) {
+            found.hasLocaleLine = true;
+            found.codecName = header.mid(nameStart, quote - nameStart);
+        }
+    }
+    const int format = header.lastIndexOf(QLatin1String(formatVersionKey));
+    if (format >= 0) {
+        found.hasFormatLine = true;
+        found.formatAtStart = format == 0;
+        parseInt(header, &found.formatVersion, format + int(qstrlen(formatVersionKey)));
+    }
+    return found;
+}
+
+} // namespace
+
+// One run of the load loop: the target, what the records found, and the
+// common end that adopts it.
+class DataFileReader
+{
+public:
+    explicit DataFileReader(QuillData &document) : m_doc(document) {}
+
+    bool load(QString text, QuillItem *parent, int flags, QProgressBar *progressBar, const QDateTime &fileTime,
+              const QString &fileName, bool crcOk, QuillItem *other, bool restoreView,
+              const QList<QuillItem *> *list, bool asCurrent, bool silent);
+
+private:
+    void takeLeadingHeaderLines(QString &text);
+    void runLoop(const QString &text);
+    // Gives the text before a tag to its theme; false when the user cancelled the load.
+    bool handOverText(QuillItem *theme, QString text, const ThemeTag &tag, bool silent);
+    QuillItem *placeRecord(QuillItem *&current, int &currentLevel, int level);
+    void applyTag(QuillItem *theme, const ThemeTag &tag, const QString &name);
+    QString decodedOrReported(const QString &text, QuillItem *theme, bool silent);
+    void adoptSettingsTheme();
+    void adoptReminderTheme();
+    void adoptTrash();
+
+    QuillData &m_doc;
+    QuillItem *m_target = nullptr;
+    int m_flags = 0;
+    QString m_fileName;
+    QDateTime m_fileTime;
+    bool m_silent = false;
+    bool m_asCurrent = false;
+    QProgressBar *m_progressBar = nullptr;
+    QuillItem *m_foundSettings = nullptr;
+    QuillItem *m_foundReminder = nullptr;
+    QuillItem *m_firstTopLevel = nullptr;
+    bool m_singleTopLevel = false;
+    QuillItem *m_visible = nullptr;
+    QList<QuillItem *> m_expand;
+    bool m_cancelled = false;
+};
+
+void QuillData::setCodecQuestion(CodecQuestion question)
+{
+    codecQuestion() = std::move(question);
+}
+
+QString QuillData::askDataCodec(const QString &fileName, const QString &proposedName)
+{
+    if (codecQuestion())
+        return codecQuestion()(fileName, proposedName, mainWindow());
+    EncodingDialog dialog(fileName, proposedName, mainWindow());
+    return dialog.exec() == QDialog::Accepted ? dialog.codecName() : QString();
+}
+
+void QuillData::setCurrentFormatVersion()
+{
+    m_formatVersion = currentFormatVersion;
+}
+
+int QuillData::parseTagAt(const QString &text, ThemeTag &tag, int pos)
+{
+    tag.type = TextPlain;
+    const int end = tagEndAt(text, pos);
+    if (end == pos)
+        return pos;
+    const QString tagText = text.mid(pos, end - pos);
+    if (!parseTag(tagText, tag)) {
+        // The plaintext of an encrypted branch never reaches a log.
+        const QString line = m_handlingPlaintext ? tr("Unknown data in a tag of an encrypted branch")
+                                                 : tr("Unknown data in tag %1").arg(tagForReport(tagText));
+        showReport(tr("When loading..."), line, mainWindow(), true, ReportWarningKind);
+    }
+    return end;
+}
+
+QTextCodec *QuillData::codecFromSettingsTheme(const QString &text)
+{
+    if (!m_settings)
+        return nullptr;
+    const QString key = m_settings->key(sidmnDataLocale);
+    if (key.isEmpty())
+        return nullptr;
+    for (int at = text.indexOf(key); at >= 0; at = text.indexOf(key, at + 1)) {
+        // The nearest tag line before the key names the theme that holds it.
+        for (int open = text.lastIndexOf(QLatin1String(tagOpen), at); open >= 0;
+             open = open > 0 ? text.lastIndexOf(QLatin1String(tagOpen), open - 1) : -1) {
+            const int end = tagEndAt(text, open);
+            if (end == open)
+                continue;
+            int lineEnd = text.indexOf(lineFeed, end);
+            if (lineEnd < 0)
+                lineEnd = text.size();
+            QString name = text.mid(end, lineEnd - end);
+            name.remove(QLatin1Char('\r'));
+            if (name == m_settingsThemeName) {
+                int pos = at + key.size();
+                int number = 0;
+                QString value;
+                if (readSettingValue(text, pos, number, value, nullptr) == 1)
+                    return QTextCodec::codecForName(value.toLatin1());
+            }
+            break;
+        }
+    }
+    return nullptr;
+}
+
+QTextCodec *QuillData::codecForFile(const QString &fileName, int flags, const QByteArray &bytes, bool namesCodec,
+                                    const QString &namedCodec)
+{
+    const bool dataFile = !(flags & LoadAnyText);
+    if (dataFile) {
+        QTextCodec *named = namesCodec ? QTextCodec::codecForName(namedCodec.toLatin1()) : nullptr;
+        if (!isAsciiCompatibleCodec(named) && m_settings
+            && bytes.contains(m_settings->key(sidmnDataLocale).toLatin1())) {
+            named = codecFromSettingsTheme(QString::fromUtf8(bytes));
+        }
+        if (isAsciiCompatibleCodec(named)) {
+            if (m_settings)
+                m_settings->setSValue(sidmnDataLocale, QString::fromLatin1(named->name()));
+            return named;
+        }
+        // A set this system does not know (the "System" of a file written on
+        // Windows) is asked for, never guessed; so is a set for text that is no UTF-8.
+        if (!(flags & LoadDirListing) && !namesCodec) {
+            QTextCodec *locale = QTextCodec::codecForLocale();
+            if (!locale)
+                locale = QTextCodec::codecForName("system");
+            if (locale && decodesCleanly(locale, bytes))
+                return locale;
+        }
+    }
+    QString proposed;
+    if (flags & LoadDirListing)
+        proposed = QLatin1String(dirListingCodecName);
+    else if (m_settings)
+        proposed = m_settings->sValue(sidmnDataLocale);
+    else
+        proposed = QLatin1String(proposedForeignCodecName);
+    // For a data file, a set that cannot read it is no proposal.
+    if (dataFile) {
+        QTextCodec *proposedCodec = QTextCodec::codecForName(proposed.toLatin1());
+        if (!proposedCodec || !decodesCleanly(proposedCodec, bytes))
+            proposed = QLatin1String(proposedForeignCodecName);
+    }
+    const QString chosen = askDataCodec(fileName, proposed);
+    if (chosen.isEmpty())
+        return nullptr;
+    QTextCodec *codec = QTextCodec::codecForName(chosen.toLatin1());
+    if (!codec || (dataFile && !isAsciiCompatibleCodec(codec))) {
+        showError(tr("The character set \"%1\" cannot read the file \"%2\".").arg(chosen, fileName), mainWindow());
+        return nullptr;
+    }
+    if (m_settings && (dataFile || !(flags & LoadIntoItem)))
+        m_settings->setSValue(sidmnDataLocale, chosen);
+    return codec;
+}
+
+int QuillData::loadData(const QString &fileName, QuillItem *parent, int flags, QProgressBar *progressBar,
+                        QuillItem *other, bool silent)
+{
+    if (fileName.isEmpty())
+        return LoadNothingRead;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showError(tr("Cannot open file \"%1\"").arg(fileName), mainWindow());
+        return LoadNothingRead;
+    }
+    // In binary: the checksum covers the bytes as written, CRs included.
+    QByteArray bytes;
+    if (file.size() <= largestReadableFile)
+        bytes = file.read(file.size() + 1);
+    const QDateTime modified = QFileInfo(file).lastModified();
+    file.close();
+    if (bytes.isEmpty()) {
+        showError(tr("Error reading file \"%1\"").arg(fileName), mainWindow());
+        return LoadNothingRead;
+    }
+
+    const bool dirListing = flags == LoadDirListing;
+    // The DIR-listing parser is not part of this reader: nothing is read.
+    if (dirListing) {
+        debugLog(QStringLiteral("loadData: no DIR-listing parser for %1").arg(fileName));
+        return LoadNothingRead;
+    }
+    const bool anyText = flags & LoadAnyText;
+    const bool dataFile = !anyText;
+    bool crcOk = true;
+    bool hasCrcLine = false;
+    if (dataFile)
+        crcOk = checkCrcBytes(bytes, &hasCrcLine);
+    QDateTime fileTime = modified;
+    bool restoreView = true;
+    if (dataFile) {
+        if (ApplicationServices *services = applicationServices()) {
+            const QDateTime recorded = services->recentFileTime(fileName);
+            if (recorded.isValid() && recorded > fileTime) {
+                fileTime = recorded;
+                restoreView = false;
+            }
+        }
+    }
+
+    FileHeader header;
+    if (dataFile) {
+        header = readFileHeader(bytes);
+        if (header.formatVersion > currentFormatVersion) {
+            showWarning(tr("File has format of new version of Quillmere. Data will be lost! For correct work take "
+                           "last version of Quillmere."));
+        } else if (header.formatVersion < currentFormatVersion && m_settings) {
+            showWarning(tr("File has old format. It will be convert to current version."));
+        }
+    }
+    m_formatVersion = header.formatVersion;
+
+    QTextCodec *codec = codecForFile(fileName, flags, bytes, header.hasLocaleLine, header.codecName);
+    if (!codec)
+        return LoadNothingRead;
+    QString text = codec->toUnicode(bytes);
+    bytes = QByteArray();
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+
+    if (dataFile) {
+        const int end = headerEndIn(text);
+        const QString tableHeaders = lastHeaderValue(text, end, tableHeadersKey);
+        if (!tableHeaders.isNull())
+            mergeTableHeaders(tableHeaders);
+        const QString pictures = lastHeaderValue(text, end, picturesDirNameKey);
+        if (!pictures.isNull())
+            setPictureDirName(pictures);
+    }
+
+    int recordsStart = 0;
+    if (dataFile && header.formatAtStart && header.hasLocaleLine) {
+        const int locale = text.indexOf(QLatin1String(dataLocaleKey));
+        const int quote = text.indexOf(QLatin1Char('"'), locale + int(qstrlen(dataLocaleKey)));
+        recordsStart = text.indexOf(QLatin1String(rootRecordStart), quote + 1);
+        if (recordsStart < 0)
+            return LoadFailed;
+    }
+    if (hasCrcLine)
+        text.chop(crcLineLength);
+    text.remove(0, recordsStart);
+    debugLog(QStringLiteral("LoadDataFromStream"));
+    if (!loadDataFromStream(text, parent, flags, progressBar, fileTime, fileName, crcOk, other, restoreView, nullptr,
+                            false, silent)) {
+        return LoadFailed;
+    }
+    return header.hasFormatLine ? Loaded : LoadedOldFormat;
+}
+
+bool QuillData::loadDataFromStream(QString text, QuillItem *parent, int flags, QProgressBar *progressBar,
+                                   const QDateTime &fileTime, const QString &fileName, bool crcOk, QuillItem *other,
+                                   bool restoreView, const QList<QuillItem *> *list, bool asCurrent, bool silent)
+{
+    DataFileReader reader(*this);
+    return reader.load(std::move(text), parent, flags, progressBar, fileTime, fileName, crcOk, other, restoreView,
+                       list, asCurrent, silent);
+}
+
+bool QuillData::generateTree(QuillItem *theme)
+{
+    if (!theme)
+        return false;
+    setCurrentFormatVersion();
+    if (theme->firstChild()) {
+        showError(tr("Cannot do it. The theme has subthemes"), mainWindow());
+        return false;
+    }
+    beginUndoSeries();
+    QString text = getDescription(theme, true);
+    setDescription(theme, QString(), false);
+    setDescriptionPosition(theme, 0);
+    setScrollDescriptionPosition(theme, 0);
+    // Text in memory holds "#" single.
+    escapeHashSigns(text);
+    const bool loaded = loadDataFromStream(text, theme, LoadIntoItem, nullptr, QDateTime::currentDateTime(), QString(),
+                                           true, nullptr, false, nullptr, false, false);
+    endUndoSeries();
+    return loaded;
+}
+
+bool QuillData::pasteCopyBuffer(QuillItem *theme, const QString &buffer)
+{
+    setCurrentFormatVersion();
+    QuillItem *mark = findMark(theme);
+    if (buffer.isEmpty() || !mark)
+        return false;
+    ::beginUndoSeries(m_undoRedo, true);
+    QString text = buffer;
+    escapeHashSigns(text);
+    const bool loaded =
+        loadDataFromStream(text, mark, LoadIntoItem | LoadBuffer, nullptr, QDateTime::currentDateTime(),
+                           QLatin1String(bufferFileName), true, mark, false, nullptr, false, false);
+    ::endUndoSeries(m_undoRedo, true);
+    return loaded;
+}
+
+bool QuillData::pasteFromClipboard(QuillItem *theme)
+{
+    setCurrentFormatVersion();
+    QuillItem *mark = findMark(theme);
+    QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty() || !mark)
+        return false;
+    beginEditTree();
+    beginUndoSeries();
+    escapeHashSigns(text);
+    const bool loaded = loadDataFromStream(text, mark, LoadIntoItem, nullptr, QDateTime::currentDateTime(),
+                                           QLatin1String(bufferFileName), true, mark, false, nullptr, false, false);
+    endUndoSeries();
+    endEditTree(true);
+    return loaded;
+}
+
+bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressBar *progressBar,
+                          const QDateTime &fileTime, const QString &fileName, bool crcOk, QuillItem *other,
+                          bool restoreView, const QList<QuillItem *> *list, bool asCurrent, bool silent)
+{
+    const bool intoItem = flags & LoadIntoItem;
+    m_target = other ? m_doc.findMark(other) : (intoItem ? m_doc.findMark(parent) : m_doc.m_root);
+    if (!m_target) {
+        assertReport(false, 0, QStringLiteral("loadDataFromStream"));
+        return false;
+    }
+    m_flags = flags;
+    m_fileName = fileName;
+    m_fileTime = fileTime.isValid() ? fileTime : QDateTime::currentDateTime();
+    m_silent = silent;
+    m_asCurrent = asCurrent;
+    m_progressBar = progressBar;
+
+    if (flags != LoadDirListing && !(flags & LoadAnyText))
+        takeLeadingHeaderLines(text);
+    if (!crcOk && m_doc.m_formatVersion >= firstEscapedFormatVersion) {
+        showWarning(
+            QuillData::tr("The file \"%1\" is damaged or edited outside of Quillmere ver. 2.3 or later.").arg(fileName),
+            m_doc.mainWindow(), silent);
+    }
+    if (progressBar) {
+        progressBar->reset();
+        progressBar->setMaximum(text.size());
+        progressBar->setValue(0);
+    }
+    m_doc.m_loadRenameBits = 0;
+    m_doc.m_loadTrash = nullptr;
+    m_doc.m_loadTrashFound = false;
+    const int modifiedBefore = m_doc.m_modifiedState;
+
+    // The document's marks and links wait here while those of the text are registered.
+    MLStorage setAside;
+    connectAssert(bool(QObject::connect(&setAside, &MLStorage::idChanged, &m_doc, &QuillData::storageChangeId)),
+                  18053, "a044");
+
+    m_doc.beginEditTree();
+    const bool wasRecording = m_doc.isUndoRedoEnabled();
+    if (!intoItem) {
+        m_doc.setUndoRedoEnabled(false);
+        // The file brings its own Trash, or a new one is made at the end.
+        if (m_doc.m_trashItem)
+            m_doc.deleteForever(m_doc.m_trashItem, true);
+    }
+    m_doc.beginUndoSeries();
+    m_doc.m_isLoad = true;
+    m_doc.m_storage.move(&setAside, m_doc.m_undoRedo);
+
+    QCoreApplication::processEvents();
+    const auto syslogLines = []() {
+        ApplicationServices *services = applicationServices();
+        return services ? services->syslogLineCount() : 0;
+    };
+    const int syslogBefore = syslogLines();
+    debugLog(QStringLiteral("Begin load main loop"));
+
+    if (flags & LoadAnyText) {
+        m_doc.setThemeName(m_target, QString());
+        m_doc.setDateModification(m_target, m_fileTime.date());
+        m_doc.setDescription(m_target, text, false);
+        if (progressBar) {
+            progressBar->setValue(progressBar->maximum());
+            progressBar->repaint();
+        }
+    } else {
+        runLoop(text);
+    }
+
+    // A load the user cancelled ends like a complete one: the registry, the
+    // Trash and the system themes must not stay half way.
+    debugLog(QStringLiteral("End main loop"));
+    if (!silent && syslogLines() != syslogBefore) {
+        messagePresenter()->showMessage(QuillData::tr("Warning"),
+                                        QuillData::tr("System Log takes new messages while loading"),
+                                        ReportWarningKind, nullptr);
+    }
+    debugLog(QStringLiteral("end load data from stream 1"));
+    adoptSettingsTheme();
+    if (m_doc.m_loadRenameBits & QuillData::LoadRenamedReminder)
+        showWarning(QuillData::tr("It rename some REMINDER themes"), m_doc.mainWindow(), silent);
+    if (m_doc.m_loadRenameBits & QuillData::LoadRenamedSettings)
+        showWarning(QuillData::tr("It rename some theme with SETTINGS"), m_doc.mainWindow(), silent);
+    if (m_doc.m_loadRenameBits & QuillData::LoadRenamedTrash)
+        showWarning(QuillData::tr("It make some trash theme as ordinar"), m_doc.mainWindow(), silent);
+    debugLog(QStringLiteral("end load data from stream 2"));
+    adoptReminderTheme();
+    adoptTrash();
+    debugLog(QStringLiteral("integrate"));
+    if (flags & LoadBuffer)
+        setAside.mergeStorage(&m_doc.m_storage, m_doc.m_undoRedo, list);
+    else
+        setAside.appendStorage(&m_doc.m_storage, m_doc.m_undoRedo);
+    setAside.move(&m_doc.m_storage, m_doc.m_undoRedo);
+    debugLog(QStringLiteral("end integrate"));
+    if (m_doc.m_settings && m_doc.m_settings->iValue(sidDescriptionGoToEnd) == 0)
+        m_doc.resetPositions(m_target);
+    debugLog(QStringLiteral("end load data from stream 3"));
+    m_doc.m_isLoad = false;
+    if (asCurrent && !m_cancelled) {
+        if (m_singleTopLevel && m_firstTopLevel && m_doc.findMark(m_target)) {
+            QuillItem *single = m_firstTopLevel;
+            m_doc.allChildrenAsSibling(single);
+            m_doc.setDescription(m_target, m_doc.getDescription(single, false), false);
+            const int linksAnswer = m_doc.m_deleteLinksAnswer;
+            m_doc.m_deleteLinksAnswer = -1;
+            int answer = -1;
+            m_doc.deleteItem(single, false, &answer);
+            m_doc.m_deleteLinksAnswer = linksAnswer;
+        } else {
+            assertReport(false, 18057, QStringLiteral("loadDataFromStreamAsCurrent"));
+        }
+    }
+    debugLog(QStringLiteral("end load data from stream 4"));
+    emit m_doc.updateHeaderWidthByChildren(m_target);
+    m_doc.endEditTree(true);
+    debugLog(QStringLiteral("end load data from stream 5"));
+    for (QuillItem *theme : qAsConst(m_expand)) {
+        if (!m_doc.isCoded(theme))
+            emit m_doc.needExpand(theme);
+    }
+    if (restoreView && !intoItem && m_visible == m_doc.m_root && !m_doc.isCoded(m_doc.m_root))
+        emit m_doc.needExpand(m_doc.m_root);
+    debugLog(QStringLiteral("end load data from stream 6"));
+    m_doc.emitDataModified(modifiedBefore != 0);
+    if (m_doc.m_companion)
+        m_doc.setSystemThemesEnabled(true);
+    m_doc.endUndoSeries();
+    m_doc.setUndoRedoEnabled(wasRecording);
+    if (!intoItem)
+        m_doc.m_undoRedo->requestClear();
+    debugLog(QStringLiteral("end load data from stream 7"));
+    emit m_doc.dataChanged();
+    debugLog(QStringLiteral("end load data from stream 8"));
+    return !m_cancelled;
+}
+
+void DataFileReader::takeLeadingHeaderLines(QString &text)
+{
+    const auto firstLineEnd = [&text]() {
+        const int feed = text.indexOf(lineFeed);
+        return feed < 0 ? text.size() : feed + 1;
+    };
+    if (text.startsWith(QLatin1String(tableHeadersKey))) {
+        const int valueStart = int(qstrlen(tableHeadersKey));
+        const QString value = headerValue(text, valueStart);
+        if (!value.isNull())
+            m_doc.mergeTableHeaders(value);
+        const int end = value.isNull() ? firstLineEnd() : valueStart + value.size() + int(qstrlen(headerValueEnd));
+        text.remove(0, qMin(end, text.size()));
+    }
+    // Text made in memory names no picture folder of its own.
+    if (text.startsWith(QLatin1String(picturesDirNameKey)))
+        text.remove(0, firstLineEnd());
+}
+
+QString DataFileReader::decodedOrReported(const QString &text, QuillItem *theme, bool silent)
+{
+    if (m_doc.m_formatVersion < firstEscapedFormatVersion)
+        return text;
+    bool ok = true;
+    const QString decoded = decodeDataText(text, &ok);
+    if (!ok) {
+        // The plaintext of an encrypted branch never reaches a log.
+        showWarning(m_doc.m_handlingPlaintext
+                        ? QuillData::tr("Error loading unicode simbol(s) in a text of an encrypted branch")
+                        : QuillData::tr("Error loading unicode simbol(s) in text of theme \"%1\"")
+                              .arg(m_doc.getThemePath(theme, false)),
+                    m_doc.mainWindow(), silent);
+    }
+    return decoded;
+}
+
+bool DataFileReader::handOverText(QuillItem *theme, QString text, const ThemeTag &tag, bool silent)
+{
+    removeCRAndFinalLF(text);
+    text = decodedOrReported(text, theme, silent);
+    if (tag.hasFormatting())
+        text = m_doc.formattedTextToHtml(text, tag);
+    // Text in memory before its first record belongs to no theme.
+    if ((m_flags & LoadIntoItem) && (m_flags & LoadBuffer) && theme == m_target && !m_asCurrent)
+        return true;
+    return m_doc.setLoadedText(theme, text);
+}
+
+QuillItem *DataFileReader::placeRecord(QuillItem *&current, int &currentLevel, int level)
+{
+    QuillItem *parentTheme = nullptr;
+    QuillItem *after = nullptr;
+    if (level == currentLevel) {
+        parentTheme = current->parent();
+        pointerAssert(parentTheme, 2007, "1009");
+        after = current;
+    } else if (level < currentLevel) {
+        // Up to the theme of the record's level, which the record follows.
+        QuillItem *up = current;
+        for (int step = 0; step < currentLevel - level && up; ++step) {
+            up = up->parent();
+            pointerAssert(up, 2008, "1010");
+        }
+        after = up;
+        parentTheme = up ? up->parent() : nullptr;
+    } else {
+        // Deeper by any amount: the last child of the current theme, one level down.
+        parentTheme = current;
+        after = current->lastChild();
+        level = currentLevel + 1;
+    }
+    if (!parentTheme) {
+        parentTheme = m_target;
+        after = m_target->lastChild();
+        level = 1;
+    }
+    QuillItem *theme = m_doc.createTopChild(parentTheme, QString(), QString());
+    // Within one parent no border of an encrypted branch is crossed, and a
+    // link read before its mark is not looked up.
+    if (after)
+        theme->moveItem(after);
+    current = theme;
+    currentLevel = level;
+    return theme;
+}
+
+void DataFileReader::applyTag(QuillItem *theme, const ThemeTag &tag, const QString &name)
+{
+    if (tag.visibleMarker) {
+        const bool insideSystemTheme = (m_foundSettings && m_foundSettings->isAncestorOf(theme))
+                                       || (m_foundReminder && m_foundReminder->isAncestorOf(theme));
+        if (!insideSystemTheme)
+            m_visible = theme;
+    }
+    if (tag.expandMarker)
+        m_expand.prepend(theme);
+
+    QDate created = tag.date;
+    if (created == specialDate())
+        created = theme->parent() ? m_doc.getDateCreation(theme->parent()) : currentLocalDate();
+    m_doc.setDateCreation(theme, created);
+    m_doc.setDateModification(theme, created.addDays(tag.dayOffset));
+
+    if (tag.id != 0)
+        m_doc.setMarkLinkId(theme, m_doc.m_storage.insert(theme, m_doc.m_undoRedo, tag.id));
+    if (!theme->isLink()) {
+        const int type = tag.hasFormatting() ? int(TextHtml) : tag.type;
+        m_doc.setThemeTypeRaw(theme, type);
+        if (type == TextTable) {
+            // The header name is escaped with the rest of the record.
+            const QString header = m_doc.m_formatVersion >= firstEscapedFormatVersion
+                                       ? decodeDataText(tag.header, nullptr)
+                                       : tag.header;
+            m_doc.setTableHeader(theme, header);
+            m_doc.setTableColumnsWidth(theme, tag.columns);
+        }
+    }
+
+    QString themeName = name;
+    themeName.remove(QLatin1Char('\r'));
+    bool nameOk = true;
+    if (m_doc.m_formatVersion >= firstEscapedFormatVersion)
+        themeName = decodeDataText(themeName, &nameOk);
+    // A theme is a system theme only in a document of a main window.
+    const bool isReminder = m_doc.m_companion && m_doc.m_reminderThemeEnabled && themeName == m_doc.m_reminderThemeName;
+    const bool isSettings = m_doc.m_companion && m_doc.m_settingsThemeEnabled && themeName == m_doc.m_settingsThemeName;
+    if (isReminder || isSettings) {
+        QuillItem *&found = isReminder ? m_foundReminder : m_foundSettings;
+        if (!found) {
+            found = theme;
+            if (m_visible == theme)
+                m_visible = m_doc.m_root;
+        } else {
+            themeName = m_doc.escapeSystemThemeName(themeName);
+            m_doc.m_loadRenameBits |= isReminder ? QuillData::LoadRenamedReminder : QuillData::LoadRenamedSettings;
+        }
+    }
+    m_doc.setThemeName(theme, themeName);
+    if (!nameOk)
+        decodedOrReported(name, theme, true);
+}
+
+void DataFileReader::runLoop(const QString &text)
+{
+    ThemeTag tag(1, currentLocalDate());
+    ThemeTag pendingTag(1, currentLocalDate());
+    QuillItem *current = m_target;
+    int currentLevel = 0;
+    int pos = 0;
+    int textStart = 0;
+    int lineNumber = 1;
+    int countedTo = 0;
+    while (true) {
+        if (m_progressBar)
+            m_progressBar->setValue(textStart);
+        const QString tagText = findNextTag(text, pos);
+        if (tagText.isEmpty())
+            break;
+        const int tagEnd = m_doc.parseTagAt(text, tag, pos);
+        int level = tag.level;
+        if (level < 0 || (level == 0 && pos != 0)) {
+            lineNumber += text.midRef(countedTo, pos - countedTo).count(lineFeed);
+            countedTo = pos;
+            const QString warning =
+                m_doc.m_handlingPlaintext
+                    ? QuillData::tr("Error in a tag of an encrypted branch in line %1").arg(lineNumber)
+                    : QuillData::tr("Error in tag \"%1\" in line %2").arg(tagForReport(tagText)).arg(lineNumber);
+            showWarning(warning, m_doc.mainWindow(), m_silent);
+            level = 1;
+        }
+        QuillItem *theme = nullptr;
+        if (level == 0) {
+            if (m_flags & LoadIntoItem) {
+                theme = m_doc.createTopChild(m_target,
+                                             m_doc.escapeSystemThemeName(QFileInfo(m_fileName).fileName()), QString());
+                m_doc.setDateModification(theme, m_fileTime.date());
+                current = theme;
+            } else {
+                theme = m_target;
+            }
+        } else {
+            if (!handOverText(current, text.mid(textStart, pos - textStart), pendingTag, m_silent)) {
+                m_cancelled = true;
+                return;
+            }
+            theme = placeRecord(current, currentLevel, level);
+            if (currentLevel == 1) {
+                m_singleTopLevel = !m_firstTopLevel;
+                if (!m_firstTopLevel)
+                    m_firstTopLevel = theme;
+            }
+        }
+        // The tag of the theme whose text comes next.
+        pendingTag = tag;
+        int lineEnd = text.indexOf(lineFeed, tagEnd);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        applyTag(theme, tag, text.mid(tagEnd, lineEnd - tagEnd));
+        pos = textStart = qMin(lineEnd + 1, text.size());
+    }
+    if (m_progressBar) {
+        m_progressBar->setValue(m_progressBar->maximum());
+        m_progressBar->repaint();
+    }
+    if (!handOverText(current, text.mid(textStart), pendingTag, false))
+        m_cancelled = true;
+}
+
+void DataFileReader::adoptSettingsTheme()
+{
+    QuillItem *found = m_foundSettings;
+    if (!found)
+        return;
+    if (m_doc.m_settingsThemeItem) {
+        m_doc.deleteForever(found, true);
+        return;
+    }
+    m_doc.m_settingsThemeItem = found;
+    // Refused lines are reported as settings errors; the load itself stands.
+    m_doc.readSettingsTheme(found, nullptr);
+    m_doc.takeCounted(found);
+    m_doc.m_companion->insertCounted(m_doc.m_companion->root(), found);
+}
+
+void DataFileReader::adoptReminderTheme()
+{
+    QuillItem *found = m_foundReminder;
+    if (!found)
+        return;
+    debugLog(QStringLiteral("was find reminder"));
+    if (!m_doc.m_reminderThemeItem) {
+        m_doc.m_reminderThemeItem = found;
+        const QString tasks = m_doc.branchText(found);
+        if (!tasks.isEmpty() && m_doc.m_reminder) {
+            if (m_doc.m_reminder->setScheduler(tasks, m_fileTime.date(), m_fileTime.time()) < 0) {
+                showReport(QuillData::tr("Reminder errors"), m_doc.m_reminder->errorText(), m_doc.mainWindow(), false,
+                           ReportCriticalKind);
+            }
+            if (m_doc.m_settings && m_doc.m_settings->iValue(sidReminderShowAllTaskOnStart) != 0)
+                m_doc.m_reminder->todayAllTask();
+        }
+        m_doc.takeCounted(found);
+        m_doc.m_companion->insertCounted(m_doc.m_companion->root(), found);
+    } else if (!m_silent && askQuestion(QuillData::tr("To append reminder task from file?"), m_doc.mainWindow())) {
+        QString name = QFileInfo(m_fileName).baseName();
+        if (name.isEmpty() || name == m_doc.m_reminderThemeName || name == m_doc.m_settingsThemeName)
+            name = QuillData::tr("new file");
+        m_doc.setThemeName(found, name);
+        m_doc.takeCounted(found);
+        m_doc.m_companion->insertCounted(m_doc.m_reminderThemeItem, found);
+        showWarning(QuillData::tr("Please open Reminder dialog and store tasks for apply new tasks"),
+                    m_doc.mainWindow(), false);
+    } else {
+        m_doc.deleteForever(found, true);
+    }
+    debugLog(QStringLiteral("end find reminder"));
+}
+
+void DataFileReader::adoptTrash()
+{
+    debugLog(QStringLiteral("find trash"));
+    QuillItem *found = m_doc.m_loadTrashFound ? m_doc.m_loadTrash : nullptr;
+    if (found && m_doc.isTrashEnabled()) {
+        if (!m_doc.m_trashItem) {
+            m_doc.m_trashItem = found;
+        } else if (!(m_flags & LoadIntoItem)) {
+            assertReport(!m_doc.m_trashItem->firstChild(), 18056, QStringLiteral("!trashTheme->firstChild()"));
+            m_doc.deleteForever(m_doc.m_trashItem, true);
+            m_doc.m_trashItem = found;
+        } else {
+            m_doc.moveChildrenInto(found, m_doc.m_trashItem);
+            m_doc.deleteForever(found, true);
+        }
+    } else if (found) {
+        // Without a Trash the theme found is an ordinary one, not a second Trash.
+        found->setTrash(false);
+        m_doc.setItemDescription(found, QString(), false);
+    } else if (!(m_flags & LoadIntoItem) && m_doc.isTrashEnabled() && !m_doc.m_trashItem) {
+        m_doc.createTrash();
+    }
+    debugLog(QStringLiteral("end find trash"));
+}

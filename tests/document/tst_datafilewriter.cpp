@@ -1,0 +1,528 @@
+#include "datafiletesthelpers.h"
+
+#include "stringtree.h"
+#include "undoredo.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace DataFileTest;
+
+namespace {
+
+QString todayGroup()
+{
+    const QDate today = currentLocalDate();
+    return QString::asprintf("[%02d.%02d.%d]", today.day(), today.month(), today.year());
+}
+
+QByteArray today()
+{
+    return todayGroup().toLatin1();
+}
+
+// A theme made as a user makes it: recorded when the document records.
+QuillItem *theme(QuillData &doc, QuillItem *parent, const QString &name, const QString &text = QString())
+{
+    QuillItem *made = doc.createTopChild(parent, name, text);
+    if (QuillItem *last = parent->lastChild(); last && last != made)
+        doc.moveItem(made, last);
+    return made;
+}
+
+void makeLink(QuillData &doc, QuillItem *mark, QuillItem *link)
+{
+    int number = mark->getMarkLinkId();
+    if (number <= 0) {
+        number = doc.storage().insert(mark, nullptr, 0);
+        doc.setMarkLinkId(mark, number);
+    }
+    doc.setMarkLinkId(link, doc.storage().insert(link, nullptr, -number));
+}
+
+QByteArray branchBytes(QuillData &doc, QuillItem *current, int flags, const MarkedTreeItemList *marked = nullptr)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    QTextStream stream(&buffer);
+    QString codec;
+    doc.saveDataToStream(stream, current, marked, flags, nullptr, nullptr, QLatin1String(bufferFileName), nullptr,
+                         false, codec, marked != nullptr, false, false);
+    stream.flush();
+    return buffer.data();
+}
+
+} // namespace
+
+class TestDataFileWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QmrTest::env().clearRecords(); }
+
+    void emptyDocument_data();
+    void emptyDocument();
+    void referencesKeepTheCrcLine();
+    void unusableCharacterSetIsReplaced();
+    void branchOfALink();
+    void markAndLinkGroupsOfABranch_data();
+    void markAndLinkGroupsOfABranch();
+    void markWithoutLinkIsOrdinary();
+    void markedThemes();
+    void resolvedLinks();
+    void resolvedLinksNeverLoop();
+    void lostLinkDataIsRepaired();
+    void lostLinkDataNeverReplacesTheFile();
+    void tagLikeLines_data();
+    void tagLikeLines();
+    void unclosedTagLineKeepsTheNextTheme();
+    void onlyText();
+    void treeStructures_data();
+    void treeStructures();
+    void withoutHiddenParts();
+    void onlyTheDescription();
+    void writeErrors();
+    void fileReplacedOnlyWhenComplete();
+    void tableHeaderNamesSurvive();
+    void plaintextIsNeverLogged();
+    void autosaveGivesUpWithoutWriting();
+};
+
+void TestDataFileWriter::emptyDocument_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray start = "<!--|FormatVersion=15-->\n<!--|DataLocale=\"UTF-8\"-->\n<!--|TableHeaders=-->";
+    QTest::newRow("bare") << int(Kind::Bare) << start + "\n<!--0" + today() + "-->/";
+    const QByteArray pictures = "\n<!--|PicturesDirName=\"<FileBase>.files\"-->";
+    QTest::newRow("with settings") << int(Kind::WithSettings) << start + pictures + "\n<!--0" + today() + "-->/";
+    QTest::newRow("of a main window") << int(Kind::OfWindow)
+                                      << start + pictures + "\n<!--0" + today() + "-->/\n<!--1" + today()
+                                             + "-->Trash\n<!--SYSTEM=Trash-->";
+}
+
+void TestDataFileWriter::emptyDocument()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, body);
+    Document doc{Kind(kind)};
+    doc.settings.setSValue(sidmnDataLocale, QStringLiteral("UTF-8"));
+    int result = -2;
+    QCOMPARE(savedBytes(*doc, 0, &result), withCrcLine(body));
+    QCOMPARE(result, int(WriteDone));
+    QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
+}
+
+void TestDataFileWriter::referencesKeepTheCrcLine()
+{
+    Document doc(Kind::WithSettings);
+    doc.settings.setSValue(sidmnDataLocale, QStringLiteral("Windows-1251"));
+    theme(*doc, doc->root(), QString::fromUtf8("Ц 日"), QString::fromUtf8("x 😀"));
+    int result = -2;
+    const QByteArray bytes = savedBytes(*doc, 0, &result);
+    QCOMPARE(result, int(WriteReferencesBit));
+    QVERIFY(bytes.contains("<!--|DataLocale=\"Windows-1251\"-->"));
+    QVERIFY(bytes.contains("-->\xd6 &#26085;\nx &#55357;&#56832;\n<!--|CRC="));
+    bool hasLine = false;
+    QVERIFY(checkCrcBytes(bytes, &hasLine));
+    QVERIFY(hasLine);
+}
+
+void TestDataFileWriter::unusableCharacterSetIsReplaced()
+{
+    Document doc;
+    theme(*doc, doc->root(), QString::fromUtf8("Ц"));
+    int result = -2;
+    const QByteArray bytes = savedBytes(*doc, 0, &result, QStringLiteral("UTF-16"));
+    QCOMPARE(result, int(WriteDone));
+    QVERIFY(bytes.startsWith("<!--|FormatVersion=15-->\n<!--|DataLocale=\"UTF-8\"-->"));
+    QVERIFY(bytes.contains(QString::fromUtf8("-->Ц").toUtf8()));
+    QCOMPARE(logLinesWith(QStringLiteral("The character set \"UTF-16\" cannot hold a data file")), 1);
+}
+
+void TestDataFileWriter::branchOfALink()
+{
+    Document doc;
+    QuillItem *mark = theme(*doc, doc->root(), QStringLiteral("M"), QStringLiteral("mark text"));
+    theme(*doc, mark, QStringLiteral("C"));
+    QuillItem *link = theme(*doc, doc->root(), QStringLiteral("L"));
+    makeLink(*doc, mark, link);
+    doc->setDateCreation(mark, QDate(2020, 1, 1));
+    doc->setDateModification(mark, QDate(2020, 1, 1));
+    const QByteArray c = "<!--1" + today() + "-->C";
+    // Without WriteRootLinkAsIs the mark stands for the link, under the link's name.
+    QCOMPARE(branchBytes(*doc, link, WriteBranch),
+             "<!--|TableHeaders=-->\n<!--0[01.01.2020]-->L\nmark text\n" + c);
+    const QByteArray asIs = branchBytes(*doc, link, WriteBranch | WriteRootLinkAsIs);
+    QCOMPARE(asIs, "<!--|TableHeaders=-->\n<!--1link1" + today() + "-->L\nmark text\n<!--2" + today() + "-->C");
+}
+
+void TestDataFileWriter::markAndLinkGroupsOfABranch_data()
+{
+    QTest::addColumn<bool>("linkInside");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("mark with a link in the branch")
+        << true << "<!--0" + today() + "-->B\n<!--1mark1" + today() + "-->M\nm\n<!--1link1" + today()
+                       + "-->inner link\n<!--1" + today() + "-->outer mark's link";
+    QTest::newRow("mark whose links are all outside")
+        << false << "<!--0" + today() + "-->B\n<!--1" + today() + "-->M\nm\n<!--1" + today() + "-->outer mark's link";
+}
+
+void TestDataFileWriter::markAndLinkGroupsOfABranch()
+{
+    QFETCH(bool, linkInside);
+    QFETCH(QByteArray, expected);
+    Document doc;
+    QuillItem *branch = theme(*doc, doc->root(), QStringLiteral("B"));
+    QuillItem *mark = theme(*doc, branch, QStringLiteral("M"), QStringLiteral("m"));
+    QuillItem *outside = theme(*doc, doc->root(), QStringLiteral("outside link"));
+    makeLink(*doc, mark, outside);
+    if (linkInside)
+        makeLink(*doc, mark, theme(*doc, branch, QStringLiteral("inner link")));
+    QuillItem *outerMark = theme(*doc, doc->root(), QStringLiteral("outer mark"), QStringLiteral("not written"));
+    makeLink(*doc, outerMark, theme(*doc, branch, QStringLiteral("outer mark's link")));
+    // Dates of the same day as the branch root's are written as "[|]" under it.
+    const QByteArray written = branchBytes(*doc, branch, WriteBranch);
+    QByteArray sameDay = expected;
+    sameDay.replace("<!--1mark1" + today(), "<!--1mark1[|]");
+    sameDay.replace("<!--1link1" + today(), "<!--1link1[|]");
+    sameDay.replace("<!--1" + today(), "<!--1[|]");
+    QCOMPARE(written, "<!--|TableHeaders=-->\n" + sameDay);
+}
+
+void TestDataFileWriter::markWithoutLinkIsOrdinary()
+{
+    Document doc;
+    QuillItem *mark = theme(*doc, doc->root(), QStringLiteral("lonely mark"));
+    doc->setMarkLinkId(mark, doc->storage().insert(mark, nullptr, 0));
+    QVERIFY(mark->isMark());
+    const QByteArray bytes = savedBytes(*doc);
+    QVERIFY(bytes.contains("\n<!--1" + today() + "-->lonely mark\n"));
+    QVERIFY(!bytes.contains("mark1"));
+}
+
+void TestDataFileWriter::markedThemes()
+{
+    Document doc;
+    QuillItem *a = theme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("a"));
+    theme(*doc, a, QStringLiteral("A1"));
+    theme(*doc, doc->root(), QStringLiteral("between"));
+    QuillItem *b = theme(*doc, doc->root(), QStringLiteral("B"));
+    const MarkedTreeItemList marked{b, a};
+    QCOMPARE(branchBytes(*doc, a, WriteBranch, &marked),
+             "<!--|TableHeaders=-->\n<!--1" + today() + "-->B\n<!--1" + today() + "-->A\na\n<!--2[|]-->A1");
+}
+
+void TestDataFileWriter::resolvedLinks()
+{
+    Document doc;
+    QuillItem *branch = theme(*doc, doc->root(), QStringLiteral("B"));
+    QuillItem *outerMark = theme(*doc, doc->root(), QStringLiteral("outer"), QStringLiteral("<p>rich</p>"));
+    doc->setThemeTypeRaw(outerMark, TextRich);
+    theme(*doc, outerMark, QStringLiteral("outer child"), QStringLiteral("child text"));
+    QuillItem *link = theme(*doc, branch, QStringLiteral("link"));
+    makeLink(*doc, outerMark, link);
+    QuillItem *innerMark = theme(*doc, branch, QStringLiteral("inner"));
+    QuillItem *innerLink = theme(*doc, branch, QStringLiteral("inner link"));
+    makeLink(*doc, innerMark, innerLink);
+    const QByteArray written = branchBytes(*doc, branch, WriteBranch | WriteResolveLinks);
+    // The outside mark's content is written in the link's place; links inside stay links.
+    QCOMPARE(written, "<!--|TableHeaders=-->\n<!--0" + today() + "-->B\n<!--1[|](type=rich)-->link\n<p>rich</p>\n<!--2"
+                          + today() + "-->outer child\nchild text\n<!--1mark2[|]-->inner\n<!--1link2[|]-->inner link");
+}
+
+void TestDataFileWriter::resolvedLinksNeverLoop()
+{
+    Document doc;
+    QuillItem *branch = theme(*doc, doc->root(), QStringLiteral("B"));
+    QuillItem *first = theme(*doc, doc->root(), QStringLiteral("first"));
+    QuillItem *second = theme(*doc, doc->root(), QStringLiteral("second"));
+    makeLink(*doc, first, theme(*doc, branch, QStringLiteral("to first")));
+    makeLink(*doc, second, theme(*doc, first, QStringLiteral("to second")));
+    makeLink(*doc, first, theme(*doc, second, QStringLiteral("back to first")));
+    const QByteArray written = branchBytes(*doc, branch, WriteBranch | WriteResolveLinks);
+    QCOMPARE(written.count("-->to first"), 1);
+    QCOMPARE(written.count("-->to second"), 1);
+    QCOMPARE(written.count("-->back to first"), 1);
+}
+
+void TestDataFileWriter::lostLinkDataIsRepaired()
+{
+    Document doc;
+    QuillItem *mark = theme(*doc, doc->root(), QStringLiteral("M"), QStringLiteral("m"));
+    QuillItem *link = theme(*doc, doc->root(), QStringLiteral("L"));
+    makeLink(*doc, mark, link);
+    link->setTextUR(QuillItem::colText, QStringLiteral("own text"));
+    theme(*doc, link, QStringLiteral("own child"), QStringLiteral("child text"));
+    doc->setUndoRedoEnabled(true);
+
+    int result = 0;
+    const QByteArray first = savedBytes(*doc, 0, &result);
+    QCOMPARE(result, int(WriteDataLost));
+    QCOMPARE(boxesWith(QStringLiteral("Data lost. 3 symbols lost")), 1);
+    bool hasLine = true;
+    checkCrcBytes(first, &hasLine);
+    QVERIFY(!hasLine);
+    // What the link held is kept in the repair theme, and the link holds nothing of its own.
+    QuillItem *repair = doc->root()->firstChild();
+    QCOMPARE(DocTest::name(repair), QLatin1String(repairThemeName));
+    QCOMPARE(repair->getText(QuillItem::colText), QStringLiteral("own text\nown child\nchild text\n"));
+    QCOMPARE(DocTest::childNames(repair), QStringList({"own child"}));
+    QVERIFY(link->getText(QuillItem::colText).isEmpty());
+    QVERIFY(!link->firstChild());
+    QVERIFY(first.contains("-->!!!!!Repair text\nown text"));
+
+    // The next save finds nothing lost.
+    QmrTest::env().clearRecords();
+    const QByteArray second = savedBytes(*doc, 0, &result);
+    QCOMPARE(result, int(WriteDone));
+    QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
+    QVERIFY(checkCrcBytes(second, &hasLine));
+    QCOMPARE(DocTest::checkConsistency(doc.doc.get()), QString());
+    // One undo gives the link its own data back.
+    doc->undo();
+    QCOMPARE(link->getText(QuillItem::colText), QStringLiteral("own text"));
+    QCOMPARE(DocTest::childNames(link), QStringList({"own child"}));
+}
+
+void TestDataFileWriter::lostLinkDataNeverReplacesTheFile()
+{
+    Document doc;
+    QuillItem *mark = theme(*doc, doc->root(), QStringLiteral("M"));
+    QuillItem *link = theme(*doc, doc->root(), QStringLiteral("L"));
+    makeLink(*doc, mark, link);
+    link->setTextUR(QuillItem::colText, QStringLiteral("own text"));
+    const QString path = writeBytes(QStringLiteral("kept.qmr"), "previous content");
+    QCOMPARE(doc->saveDataToFile(path, 0), int(WriteDataLost));
+    QCOMPARE(readBytes(path), QByteArray("previous content"));
+    QCOMPARE(doc->saveDataToFile(path, 0), int(WriteDone));
+    Document back;
+    QCOMPARE(back->loadData(path, nullptr, 0, nullptr, nullptr, false), int(Loaded));
+    QCOMPARE(DocTest::childNames(back->root()), QStringList({"!!!!!Repair text", "M", "L"}));
+}
+
+void TestDataFileWriter::tagLikeLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<int>("protectedLines");
+    QTest::newRow("tag line") << "<!--3-->x" << " <!--3-->x" << 1;
+    QTest::newRow("tag line not closed") << "a\n<!--5 not closed" << "a\n <!--5 not closed" << 1;
+    QTest::newRow("negative level") << "<!---1 y" << " <!---1 y" << 1;
+    QTest::newRow("two lines") << "<!--1-->\n<!--2-->" << " <!--1-->\n <!--2-->" << 2;
+    QTest::newRow("letter after the start") << "<!--a-->x" << "<!--a-->x" << 0;
+    QTest::newRow("CRC line") << "<!--|CRC=00000000" << "<!--|CRC=00000000" << 0;
+    QTest::newRow("not at a line start") << "x <!--3-->" << "x <!--3-->" << 0;
+}
+
+void TestDataFileWriter::tagLikeLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    QFETCH(int, protectedLines);
+    Document doc;
+    theme(*doc, doc->root(), QStringLiteral("A"), text);
+    const QByteArray bytes = savedBytes(*doc);
+    QVERIFY(bytes.contains("-->A\n" + written.toUtf8() + "\n<!--|CRC="));
+    QCOMPARE(boxesWith(QStringLiteral("Found unexpected tag(s). See system log")), protectedLines ? 1 : 0);
+    QCOMPARE(logLinesWith(QStringLiteral("In the file set space before tag \"")), protectedLines);
+    if (protectedLines)
+        QCOMPARE(logLinesWith(QStringLiteral("\" in theme \"//A\" of saved tree")), protectedLines);
+    // Read back, the text keeps the protecting blanks and nothing else changes.
+    Document back;
+    QCOMPARE(loadBytes(*back, bytes), int(Loaded));
+    QCOMPARE(back->root()->firstChild()->getText(QuillItem::colText), written);
+}
+
+void TestDataFileWriter::unclosedTagLineKeepsTheNextTheme()
+{
+    Document doc;
+    theme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("<!--5 not closed"));
+    theme(*doc, doc->root(), QStringLiteral("B"), QStringLiteral("b"));
+    Document back;
+    QCOMPARE(loadBytes(*back, savedBytes(*doc)), int(Loaded));
+    QCOMPARE(outline(back->root()), QStringLiteral("/|\n  A| <!--5 not closed\n  B|b"));
+}
+
+void TestDataFileWriter::onlyText()
+{
+    Document doc;
+    QuillItem *mark = theme(*doc, doc->root(), QStringLiteral("A#"), QStringLiteral("a # text\n<!--3-->"));
+    makeLink(*doc, mark, theme(*doc, doc->root(), QStringLiteral("link")));
+    theme(*doc, doc->root(), QStringLiteral("B"));
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    QTextStream stream(&buffer);
+    QString codec = QStringLiteral("UTF-8");
+    QCOMPARE(doc->saveDataToStream(stream, doc->root(), nullptr, WriteOnlyText, nullptr, nullptr,
+                                   QStringLiteral("out.txt"), nullptr, false, codec, false, false, false),
+             int(WriteDone));
+    stream.flush();
+    QCOMPARE(buffer.data(), QByteArray("/\nA#\na # text\n<!--3-->\nB"));
+}
+
+void TestDataFileWriter::treeStructures_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("tree structure") << int(WriteTreeStructure) << QStringList({"/", "A", "B", "C", "D"});
+    QTest::newRow("without last leaves") << int(WriteWithoutLastLeaves) << QStringList({"/", "A", "C"});
+}
+
+void TestDataFileWriter::treeStructures()
+{
+    QFETCH(int, flags);
+    QFETCH(QStringList, names);
+    Document doc;
+    QuillItem *a = theme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("text of A"));
+    theme(*doc, a, QStringLiteral("B"), QStringLiteral("text of B"));
+    QuillItem *c = theme(*doc, a, QStringLiteral("C"));
+    theme(*doc, c, QStringLiteral("D"), QStringLiteral("text of D"));
+    const QByteArray bytes = savedBytes(*doc, flags);
+    QVERIFY(!bytes.contains("text of"));
+    QStringList written;
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (line.startsWith("<!--") && !line.startsWith("<!--|"))
+            written.append(QString::fromUtf8(line.mid(line.indexOf("-->") + 3)));
+    }
+    QCOMPARE(written, names);
+}
+
+void TestDataFileWriter::withoutHiddenParts()
+{
+    Document doc;
+    QuillItem *a = theme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("x<HIDDEN>secret</hidden>y"));
+    QCOMPARE(branchBytes(*doc, a, WriteBranch | WriteWithoutHidden),
+             "<!--|TableHeaders=-->\n<!--0" + today() + "-->A\nxy");
+}
+
+void TestDataFileWriter::onlyTheDescription()
+{
+    Document doc;
+    QuillItem *a = theme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("only # this\n<!--1-->"));
+    theme(*doc, a, QStringLiteral("child"), QStringLiteral("not this"));
+    QCOMPARE(branchBytes(*doc, a, WriteBranch | WriteOnlyDescription | WriteOnlyText),
+             QByteArray("only # this\n<!--1-->"));
+    // An encrypted theme's text is never written alone.
+    a->setCoded(true);
+    QCOMPARE(branchBytes(*doc, a, WriteBranch | WriteOnlyDescription | WriteOnlyText), QByteArray());
+    QCOMPARE(boxesWith(QStringLiteral("The text of an encrypted theme is not written.")), 1);
+    a->setCoded(false);
+}
+
+void TestDataFileWriter::writeErrors()
+{
+    Document doc;
+    theme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("text"));
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.open(QIODevice::ReadWrite))
+        QSKIP("no /dev/full");
+    QTextStream stream(&full);
+    QString codec;
+    QCOMPARE(doc->saveDataToStream(stream, doc->root(), nullptr, 0, nullptr, nullptr, QStringLiteral("full.qmr"),
+                                   nullptr, true, codec, false, true, false),
+             int(WriteErrorBit));
+    QCOMPARE(boxesWith(QStringLiteral("Error writing file\nfull.qmr")), 1);
+    QCOMPARE(QmrTest::env().presenter.boxes.first().kind, int(ReportCriticalKind));
+
+    // With a log the error goes there instead of a box.
+    QmrTest::env().clearRecords();
+    QString log;
+    QTextStream again(&full);
+    QCOMPARE(doc->saveDataToStream(again, doc->root(), nullptr, WriteAutosave, nullptr, &log,
+                                   QLatin1String(autosaveFileName), nullptr, true, codec, false, true, false),
+             int(WriteErrorBit));
+    QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
+    QCOMPARE(log, QStringLiteral("!!!Error!!!\nError writing file\n____autosave____\n"));
+
+    // A file that cannot be made is reported the same way.
+    QmrTest::env().clearRecords();
+    const QString nowhere = QmrTest::env().tempPath("no such folder/file.qmr");
+    QCOMPARE(doc->saveDataToFile(nowhere, 0), int(WriteErrorBit));
+    QCOMPARE(boxesWith(QStringLiteral("Error writing file\n") + nowhere), 1);
+}
+
+void TestDataFileWriter::fileReplacedOnlyWhenComplete()
+{
+    Document doc;
+    theme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("new text"));
+    const QString path = writeBytes(QStringLiteral("replaced.qmr"), "old content");
+    QCOMPARE(doc->saveDataToFile(path, 0), int(WriteDone));
+    const QByteArray bytes = readBytes(path);
+    QCOMPARE(bytes, savedBytes(*doc));
+    bool hasLine = false;
+    QVERIFY(checkCrcBytes(bytes, &hasLine));
+    // Nothing but the file itself is left in its folder.
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("replaced.qmr*")}, QDir::Files),
+             QStringList({"replaced.qmr"}));
+}
+
+void TestDataFileWriter::tableHeaderNamesSurvive()
+{
+    Document doc(Kind::WithSettings);
+    const QString name = QString::fromUtf8("Q\"u#o\\te ц");
+    // The set as the settings text holds it: every leaf escaped.
+    const QString sets = QStringLiteral("((%1,\"a\\\"b\",\"c\\\\d\"),(\"\",\"1\"))").arg(escapeString(name, true));
+    QCOMPARE(doc.settings.setTableHeaderList(sets), QString());
+    QuillItem *table = theme(*doc, doc->root(), QStringLiteral("T"), QStringLiteral("1\t2"));
+    doc->setThemeTypeRaw(table, TextTable);
+    doc->setTableHeader(table, name);
+    doc->setTableColumnsWidth(table, {20, -1});
+    const QByteArray first = savedBytes(*doc);
+
+    Document back(Kind::WithSettings);
+    QCOMPARE(loadBytes(*back, first), int(Loaded));
+    QuillItem *read = back->root()->firstChild();
+    QCOMPARE(back->tableHeader(read), name);
+    QCOMPARE(back->tableColumnsWidth(read), QList<int>({20, -1}));
+    QStringList columns;
+    QVERIFY(back->tableHeaderColumnsOf(columns, read));
+    QCOMPARE(columns, QStringList({"a\"b", "c\\d"}));
+    QCOMPARE(savedBytes(*back), first);
+}
+
+void TestDataFileWriter::plaintextIsNeverLogged()
+{
+    Document doc;
+    QuillItem *branch = theme(*doc, doc->root(), QStringLiteral("secret branch"));
+    theme(*doc, branch, QStringLiteral("secret name"), QStringLiteral("<!--1 secret line"));
+    QString plaintext;
+    QTextStream stream(&plaintext);
+    QString codec = QStringLiteral("UTF-8");
+    QCOMPARE(doc->saveDataToStream(stream, branch, nullptr, WriteBranch | WriteRootLinkAsIs, nullptr, nullptr,
+                                   QLatin1String(bufferFileName), branch, false, codec, false, true, true),
+             int(WriteDone));
+    QVERIFY(plaintext.contains(QLatin1String("\n <!--1 secret line")));
+    QVERIFY(plaintext.contains(QLatin1String("<!--|CRC=")));
+    QCOMPARE(logLinesWith(QStringLiteral("In the file set space before tag in a theme of an encrypted branch")), 1);
+    for (const QString &line : QmrTest::env().services.syslog)
+        QVERIFY2(!line.contains(QLatin1String("secret")), qPrintable(line));
+    QVERIFY(!doc->isHandlingPlaintext());
+}
+
+void TestDataFileWriter::autosaveGivesUpWithoutWriting()
+{
+    Document doc;
+    theme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("text"));
+    const QString path = writeBytes(QStringLiteral("autosave.qmr"), "previous autosave");
+    // An edit that stays open: the autosave waits ten seconds and then gives up.
+    doc->beginEditTree();
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(doc->saveDataToFile(path, WriteAutosave, QString(), nullptr, nullptr, nullptr, nullptr,
+                                 QLatin1String(autosaveFileName)),
+             int(WriteErrorBit));
+    QVERIFY(timer.elapsed() >= 10000);
+    doc->endEditTree(false);
+    QCOMPARE(readBytes(path), QByteArray("previous autosave"));
+    QCOMPARE(logLinesWith(QStringLiteral("It change tree long time. It is dangerous to save.")), 1);
+    QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
+    QCOMPARE(doc->saveDataToFile(path, WriteAutosave, QString(), nullptr, nullptr, nullptr, nullptr,
+                                 QLatin1String(autosaveFileName)),
+             int(WriteDone));
+    QCOMPARE(readBytes(path), savedBytes(*doc, WriteAutosave));
+}
+
+QMR_TEST_MAIN(TestDataFileWriter)
+#include "tst_datafilewriter.moc"
