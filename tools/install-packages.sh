@@ -6,6 +6,6 @@ SUDO=
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
-    g++ cmake ninja-build \
+    g++ clang libclang-rt-14-dev cmake ninja-build \
     qtbase5-dev libqt5svg5-dev qtmultimedia5-dev qt5-image-formats-plugins \
     xvfb xauth fonts-dejavu-core

@@ -1,9 +1,11 @@
 #include "datafileformat.h"
 
 #include "checksums.h"
+#include "codeunitscan.h"
 #include "diagnostics.h"
 #include "quillitem.h"
 #include "textutils.h"
+#include "wipe.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -11,7 +13,9 @@
 #include <QTextCodec>
 #include <QTextStream>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -24,6 +28,11 @@ const int tagOpenLength = 4;
 const int reportedTagLength = 200;
 const int tagCloseLength = 3;
 const int utf8Mib = 106;
+
+bool isHashSign(ushort unit)
+{
+    return unit == hashSign.unicode();
+}
 
 QString trDocument(const char *text)
 {
@@ -140,14 +149,12 @@ bool isUtf8(const QTextCodec *codec)
 // UTF-8 encodes every text that holds no lone surrogate.
 bool hasLoneSurrogate(const QString &text)
 {
+    const ushort *units = text.utf16();
     const int n = text.size();
-    for (int i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        if (c.isSurrogate())
+    // Most texts hold no surrogate at all: a quick scan from one to the next.
+    const auto isSurrogate = [](ushort unit) { return (unit & 0xF800) == 0xD800; };
+    for (int i = findCodeUnit(units, 0, n, isSurrogate); i < n; i = findCodeUnit(units, i + 2, n, isSurrogate)) {
+        if (!QChar::isHighSurrogate(units[i]) || i + 1 >= n || !QChar::isLowSurrogate(units[i + 1]))
             return true;
     }
     return false;
@@ -307,6 +314,12 @@ int ThemeTag::parseFormattingGroup(const QString &text, int pos)
     return pos;
 }
 
+int nextLineStart(const QString &text, int pos)
+{
+    const int feed = text.indexOf(lineFeed, pos);
+    return feed < 0 ? -1 : feed + 1;
+}
+
 bool startsLikeTag(const QString &text, int pos)
 {
     return tagNumberEnd(text, pos) >= 0;
@@ -330,24 +343,25 @@ bool isTagAt(const QString &text, int pos)
 
 QString findNextTag(const QString &text, int &pos)
 {
-    int from = qMax(pos, 0);
-    while (true) {
-        const int candidate = text.indexOf(QLatin1String(tagOpen), from);
-        if (candidate < 0)
+    // Only a line start can hold a tag: one quick search for each line feed,
+    // where rich texts hold a "<" every few characters.
+    int candidate = qMax(pos, 0);
+    if (!isLineStart(text, candidate))
+        candidate = nextLineStart(text, candidate);
+    for (; candidate >= 0 && candidate < text.size(); candidate = nextLineStart(text, candidate)) {
+        if (text.at(candidate) != QLatin1Char('<') || !wordAt(text, candidate, tagOpen))
+            continue;
+        const int numberEnd = tagNumberEnd(text, candidate);
+        if (numberEnd < 0)
+            continue;
+        const int close = text.indexOf(QLatin1String(tagClose), numberEnd);
+        // No later candidate can find a "-->" either.
+        if (close < 0)
             return QString();
-        if (isLineStart(text, candidate)) {
-            const int numberEnd = tagNumberEnd(text, candidate);
-            if (numberEnd >= 0) {
-                const int close = text.indexOf(QLatin1String(tagClose), numberEnd);
-                // No later candidate can find a "-->" either.
-                if (close < 0)
-                    return QString();
-                pos = candidate;
-                return text.mid(candidate, close + tagCloseLength - candidate);
-            }
-        }
-        from = candidate + 1;
+        pos = candidate;
+        return text.mid(candidate, close + tagCloseLength - candidate);
     }
+    return QString();
 }
 
 int parseMarkLinkGroup(const QString &text, ThemeTag &tag, int pos)
@@ -472,7 +486,25 @@ QString tagForReport(const QString &tag)
 
 QString &escapeHashSigns(QString &text)
 {
-    return text.replace(hashSign, QStringLiteral("##"));
+    const ushort *codes = text.utf16();
+    const int size = text.size();
+    const int count = countCodeUnits(codes, size, isHashSign);
+    if (count == 0)
+        return text;
+    // Whole runs between the signs, in one result of the final size.
+    QString result(size + count, Qt::Uninitialized);
+    const QChar *units = text.constData();
+    QChar *out = result.data();
+    int copied = 0;
+    for (int hash = findCodeUnit(codes, 0, size, isHashSign); hash < size;
+         hash = findCodeUnit(codes, hash + 1, size, isHashSign)) {
+        out = std::copy(units + copied, units + hash + 1, out);
+        *out++ = hashSign;
+        copied = hash + 1;
+    }
+    std::copy(units + copied, units + size, out);
+    text = result;
+    return text;
 }
 
 QString &unescapeHashSigns(QString &text)
@@ -482,7 +514,7 @@ QString &unescapeHashSigns(QString &text)
 
 bool escapeForCodec(const QTextCodec *codec, QString &text, int flags)
 {
-    if (!(flags & (WriteHtml | WriteOnlyText)) && text.contains(hashSign))
+    if (!(flags & (WriteHtml | WriteOnlyText)))
         escapeHashSigns(text);
     if (!codec || text.isEmpty())
         return false;
@@ -521,43 +553,57 @@ QString decodeDataText(const QString &text, bool *ok)
 {
     if (ok)
         *ok = true;
-    if (!text.contains(hashSign))
-        return text;
-    QString result;
-    result.reserve(text.size());
+    const ushort *codes = text.utf16();
     const int n = text.size();
+    int hash = findCodeUnit(codes, 0, n, isHashSign);
+    if (hash == n)
+        return text;
+    // Never longer than the text: each escape stands for one unit.
+    QString result(n, Qt::Uninitialized);
+    const QChar *units = text.constData();
+    QChar *out = result.data();
     int i = 0;
     while (i < n) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('&') && i + 2 < n && text.at(i + 1) == hashSign && text.at(i + 2).isDigit()) {
+        // Everything up to the next "#" (or the "&" before it) is taken as it stands.
+        hash = findCodeUnit(codes, i, n, isHashSign);
+        if (hash == n) {
+            out = std::copy(units + i, units + n, out);
+            break;
+        }
+        const int special = hash > i && units[hash - 1] == QLatin1Char('&') ? hash - 1 : hash;
+        out = std::copy(units + i, units + special, out);
+        i = special;
+        const QChar c = units[i];
+        if (c == QLatin1Char('&') && i + 2 < n && units[i + 1] == hashSign && units[i + 2].isDigit()) {
             int j = i + 2;
             uint code = 0;
-            while (j < n && text.at(j).isDigit()) {
-                code = (code * 10 + uint(text.at(j).digitValue())) % 65536;
+            while (j < n && units[j].isDigit()) {
+                code = (code * 10 + uint(units[j].digitValue())) % 65536;
                 ++j;
             }
-            if (j < n && text.at(j) == QLatin1Char(';')) {
-                result += QChar(ushort(code));
+            if (j < n && units[j] == QLatin1Char(';')) {
+                *out++ = QChar(ushort(code));
                 i = j + 1;
                 continue;
             }
         }
         if (c != hashSign) {
-            result += c;
+            *out++ = c;
             ++i;
             continue;
         }
-        if (i + 1 < n && text.at(i + 1) == hashSign) {
-            result += hashSign;
+        if (i + 1 < n && units[i + 1] == hashSign) {
+            *out++ = hashSign;
             i += 2;
             continue;
         }
         // A single "#" that is no reference: kept, and the text counts as damaged.
-        result += c;
+        *out++ = c;
         ++i;
         if (ok)
             *ok = false;
     }
+    result.truncate(int(out - result.constData()));
     return result;
 }
 
@@ -595,7 +641,10 @@ bool checkCrcBytes(const QByteArray &bytes, bool *hasLine)
         return false;
     QByteArray withoutCR = body;
     withoutCR.replace("\r", "");
-    return crc32(withoutCR.constData(), withoutCR.size()) == stored;
+    const bool matches = crc32(withoutCR.constData(), withoutCR.size()) == stored;
+    // The bytes may be the plaintext of an encrypted branch.
+    wipeBytes(withoutCR);
+    return matches;
 }
 
 int writeCrcLine(QTextStream &stream)
@@ -620,7 +669,10 @@ int writeCrcLine(QTextStream &stream)
         showError(trDocument("Error when add CRC string"));
         return -1;
     }
-    stream << crcLineFor(bytes);
+    const QString line = crcLineFor(bytes);
+    // A buffer's bytes are shared: let go of them, or taking the line copies the whole text.
+    bytes.clear();
+    stream << line;
     stream.flush();
     return 0;
 }
@@ -645,17 +697,25 @@ bool checkCrcLine(QTextStream &stream, bool *hasLine)
 
 int writeDataText(QTextStream &stream, QString text, int flags)
 {
-    const int result = escapeForCodec(stream.codec(), text, flags) ? WriteReferencesBit : WriteDone;
     if (text.isEmpty())
-        return result;
+        return WriteDone;
     QIODevice *device = stream.device();
     stream.flush();
     const qint64 before = device ? device->pos() : 0;
-    stream << text;
+    const int result = bufferDataText(stream, std::move(text), flags);
     stream.flush();
-    if (stream.status() == QTextStream::WriteFailed)
+    if (result == WriteErrorBit || stream.status() == QTextStream::WriteFailed)
         return WriteErrorBit;
     if (device && !device->isSequential() && device->pos() == before)
         return WriteErrorBit;
     return result;
+}
+
+int bufferDataText(QTextStream &stream, QString text, int flags)
+{
+    const int result = escapeForCodec(stream.codec(), text, flags) ? WriteReferencesBit : WriteDone;
+    if (text.isEmpty())
+        return result;
+    stream << text;
+    return stream.status() == QTextStream::WriteFailed ? WriteErrorBit : result;
 }

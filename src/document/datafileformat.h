@@ -69,6 +69,8 @@ inline constexpr char autosaveFileName[] = "____autosave____";
 // The theme that keeps the text of links that a save could not keep.
 inline constexpr char repairThemeName[] = "!!!!!Repair text";
 inline constexpr char defaultDataCodecName[] = "UTF-8";
+// The character set offered first for a DIR listing, which DOS wrote.
+inline constexpr char dirListingCodecName[] = "IBM866";
 
 // The "|" of a date group: the parent's creation date, filled in by the reader.
 QDate specialDate();
@@ -155,6 +157,8 @@ private:
     int parseFormattingGroup(const QString &text, int pos);
 };
 
+// The position after the next line feed from pos on, or -1: tags stand only at line starts.
+int nextLineStart(const QString &text, int pos);
 // True when a line starting at pos begins like a tag line: "<!--", an optional
 // "-" and a decimal digit. Whether a "-->" follows does not matter.
 bool startsLikeTag(const QString &text, int pos);
@@ -191,3 +195,6 @@ bool checkCrcLine(QTextStream &stream, bool *hasLine);
 // Escapes the text for the stream's codec and writes it: 0, 2 when it wrote
 // references, 1 when nothing reached the device.
 int writeDataText(QTextStream &stream, QString text, int flags);
+// The same without flushing: the text joins the stream's buffer, and a device
+// that fails shows as 1 once the buffer reaches it, or in the stream's status.
+int bufferDataText(QTextStream &stream, QString text, int flags);

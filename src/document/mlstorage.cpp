@@ -23,6 +23,30 @@ const int copyLinkSize = 8;
 
 } // namespace
 
+HeldThemes::~HeldThemes()
+{
+    for (QuillItem *theme : m_themes)
+        theme->setTemporaryBit(QuillItem::bitDeleteGuard, false);
+}
+
+void HeldThemes::hold(QuillItem *theme)
+{
+    // A theme someone else holds stays theirs to let go.
+    if (theme && !theme->getTemporaryInt(QuillItem::bitDeleteGuard)) {
+        theme->setTemporaryBit(QuillItem::bitDeleteGuard, true);
+        m_themes.push_back(theme);
+    }
+}
+
+void HeldThemes::holdRecord(const MarkRecord *record)
+{
+    if (!record)
+        return;
+    hold(record->mark);
+    for (const LinkNode *node = record->links; node; node = node->next)
+        hold(node->item);
+}
+
 MarkRecord::~MarkRecord()
 {
     deleteLinks();
@@ -251,6 +275,9 @@ void MLStorage::delUR(int number, QuillItem *theme)
         return;
     if (number < 0) {
         record->removeLink(theme);
+        // A list record left empty goes, so that undoing a link gives the registry back as it was.
+        if (record->id > m_arrayCount && !record->mark && !record->hasLinks())
+            m_records.erase(record->id);
         return;
     }
     // Another theme's mark under this number must not go in its place.
@@ -312,15 +339,22 @@ void MLStorage::removeLinks(MarkRecord *record, UndoRedo *unit)
     if (!record)
         return;
     UndoRedo *u = unitFor(unit);
+    HeldThemes held;
+    held.holdRecord(record);
     if (isRecording(u)) {
+        // Removing the last link of a record without mark frees the record:
+        // each pass finds it again by number.
+        const int number = record->id;
         beginUndoSeries(u, false);
-        while (LinkNode *node = record->links) {
+        while ((record = findMarkRecord(number)) && record->links) {
+            LinkNode *node = record->links;
             QuillItem *link = node->item;
-            auto *action = new DeleteMarkLinkAct(-record->id, this, link, u);
+            auto *action = new DeleteMarkLinkAct(-number, this, link, u);
             action->redo();
             pushOrDiscard(u, action);
             // A node the primitive could not remove must not hold the loop.
-            if (record->links == node)
+            record = findMarkRecord(number);
+            if (record && record->links == node)
                 record->removeLink(link);
             emit idChanged(link, 0);
         }

@@ -59,6 +59,23 @@ private:
     LinkNode *m_lastLink = nullptr;
 };
 
+// Keeps themes in place while a walk over records tells them their numbers:
+// a theme told must not delete another that the walk still holds.
+class HeldThemes
+{
+public:
+    HeldThemes() = default;
+    ~HeldThemes();
+    HeldThemes(const HeldThemes &) = delete;
+    HeldThemes &operator=(const HeldThemes &) = delete;
+
+    void hold(QuillItem *theme);
+    void holdRecord(const MarkRecord *record);
+
+private:
+    std::vector<QuillItem *> m_themes;
+};
+
 class MLStorage : public QObject
 {
     Q_OBJECT

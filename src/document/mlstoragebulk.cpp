@@ -146,6 +146,9 @@ void MLStorage::packChain(RecordChain chain)
     m_records = std::move(packed);
     m_arrayCount = int(m_records.size());
     chain.clear();
+    HeldThemes held;
+    for (const Renumbering &change : renumbered)
+        held.hold(change.theme);
     // The themes learn their numbers once the registry is whole again. A theme
     // that already carries its number is not told: every telling is an undo step.
     for (const Renumbering &change : renumbered) {
@@ -214,6 +217,14 @@ void MLStorage::mergeStorage(MLStorage *other, UndoRedo *unit, const QList<Quill
     if (!other || other == this)
         return;
     UndoRedo *u = unitFor(unit);
+    // Links move between the registries while the walk goes on.
+    HeldThemes held;
+    const auto holdAll = [&held](const MLStorage *registry) {
+        for (const MarkRecord *record = registry->firstRecord(); record; record = registry->nextRecord(record))
+            held.holdRecord(record);
+    };
+    holdAll(this);
+    holdAll(other);
     beginUndoSeries(u, false);
     UndoRedo *here = unitOn(this, unit);
     UndoRedo *there = unitOn(other, unit);
@@ -222,9 +233,12 @@ void MLStorage::mergeStorage(MLStorage *other, UndoRedo *unit, const QList<Quill
     };
     // Takes a link out of the other registry's record; a link that stays
     // there would come back for ever, so it ends the loop that removes it.
-    const auto takeFromOther = [other, there](MarkRecord *record, QuillItem *link) {
-        other->deleteEntry(-record->id, there, link);
-        const bool taken = !record->findLink(link);
+    // Taking the last link of a record without mark frees the record, so the
+    // loops find it again by number on every pass.
+    const auto takeFromOther = [other, there](int number, QuillItem *link) {
+        other->deleteEntry(-number, there, link);
+        const MarkRecord *record = other->findMarkRecord(number);
+        const bool taken = !record || !record->findLink(link);
         assertReport(taken, 17013, QStringLiteral("MLStorage::mergeStorage"));
         return taken;
     };
@@ -234,11 +248,11 @@ void MLStorage::mergeStorage(MLStorage *other, UndoRedo *unit, const QList<Quill
             // Links to a mark that the loaded text does not hold join the mark
             // of this registry, or take their placeholders' places.
             if (markItem(r)) {
-                while (record->links) {
+                while ((record = other->findMarkRecord(r)) && record->links) {
                     QuillItem *link = record->links->item;
                     QuillItem *placeholder = placeholderFor(-r);
                     const int number = placeholder ? placeholder->getMarkLinkId() : -r;
-                    if (!takeFromOther(record, link))
+                    if (!takeFromOther(r, link))
                         break;
                     if (placeholders && !placeholder)
                         continue;
@@ -267,9 +281,9 @@ void MLStorage::mergeStorage(MLStorage *other, UndoRedo *unit, const QList<Quill
                     other->replaceMarkItem(-r, there, first, linkPlaceholder);
                     emit idChanged(linkPlaceholder, -r);
                     emit idChanged(first, c);
-                    while (record->links->next) {
+                    while ((record = other->findMarkRecord(r)) && record->links && record->links->next) {
                         QuillItem *further = record->links->next->item;
-                        if (!takeFromOther(record, further))
+                        if (!takeFromOther(r, further))
                             break;
                         emit idChanged(further, insert(further, here, c));
                     }

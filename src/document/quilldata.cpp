@@ -6,6 +6,7 @@
 #include "documenthost.h"
 #include "documentview.h"
 #include "documentwindow.h"
+#include "limbotree.h"
 #include "reminderscheduler.h"
 #include "settings.h"
 #include "undoredo.h"
@@ -75,10 +76,15 @@ QuillData::~QuillData()
     m_undoRedo->discardHistory();
     m_dateReminder.reset();
     m_reminder.reset();
-    // Whatever tree is left goes with the document; nothing records it any more.
+    // Whatever tree is left goes with the document; nothing records it any
+    // more. Themes that another document's actions hold wait in the limboTree,
+    // which cannot hand its own themes to itself.
     if (QuillItem *root = m_root) {
         m_root = nullptr;
-        destroyBranch(root);
+        if (this == existingLimboTree())
+            destroyBranch(root);
+        else
+            destroyUnrecorded(root);
     }
     delete m_undoRedo;
     m_undoRedo = nullptr;
@@ -109,10 +115,13 @@ void QuillData::initPermanent()
     debugLog(QStringLiteral("QDinitPermanent 2"));
     if (QuillItem *oldRoot = m_root) {
         m_root = nullptr;
-        // The history is gone, so the old tree goes without being recorded.
+        // The history is gone, so the old tree goes without being recorded:
+        // the registry whole, then the themes without recursion, so that a
+        // deep tree cannot exhaust the stack.
         const bool wasRecording = m_undoRedo->isEnabled();
         m_undoRedo->setEnabled(false);
-        deleteForever(oldRoot, true);
+        m_storage.clear(nullptr, true);
+        destroyUnrecorded(oldRoot);
         m_undoRedo->setEnabled(wasRecording);
     }
     debugLog(QStringLiteral("QDinitPermanent 3"));
@@ -128,7 +137,10 @@ void QuillData::initPermanent()
     emit internalUpdateTheme(m_root, QuillItem::colWholeTheme);
     endEditTree(true);
     m_currentView = nullptr;
-    // Building the empty tree is no step of the user.
+    // Building the empty tree is no step of the user. A view that became
+    // current meanwhile asked for a clear that this one does: the depth is
+    // lowered below without endEditTree, which would leave it pending.
+    m_clearHistoryAfterEdit = false;
     m_undoRedo->requestClear();
     debugLog(QStringLiteral("QDinitPermanent 7 - treeIsNotStable=%1").arg(m_treeIsNotStable));
     --m_treeIsNotStable;

@@ -37,6 +37,11 @@ class QProgressBar;
 class QTextCodec;
 class QTextStream;
 class QWidget;
+class PasswordDialog;
+class ListenClipboardStartDialog;
+class QDir;
+class QTime;
+struct DirTreeOptions;
 
 // The marker texts of the data file: the Trash's text, and the start of the
 // text of a closed encrypted branch.
@@ -307,7 +312,10 @@ public:
     BranchStatistics branchStatistics(BranchStatistics *accumulator, QuillItem *branch, int mode);
     QString branchSummary(QuillItem *theme);
     BranchStatistics codedRoots(BranchStatistics *accumulator, QuillItem *branch, int mode);
-    BranchStatistics tableHeadersOfBranch(BranchStatistics *accumulator, QuillItem *branch, int mode);
+    // Without coded content the tables inside opened encrypted branches are left out:
+    // their header sets travel in the ciphertext only.
+    BranchStatistics tableHeadersOfBranch(BranchStatistics *accumulator, QuillItem *branch, int mode,
+                                          bool withCodedContent = true);
     const BranchStatistics &statistics() const { return m_statistics; }
     // Appends to report the data a link holds of its own behind its mark; returns how much.
     int findLostDataInLink(QuillItem *link, QString &report);
@@ -418,6 +426,103 @@ public:
     void setHandlingPlaintext(bool on) { m_handlingPlaintext = on; }
     bool isHandlingPlaintext() const { return m_handlingPlaintext; }
 
+    // Clipboard transfer and listen-clipboard mode
+    // The choices of the listen-clipboard start dialog.
+    struct ListenChoice
+    {
+        QString templateText;
+        bool atTop = true;
+        bool plainTextOnly = false;
+    };
+    // Asks for the choices, showing the information text; false for Cancel.
+    // Without an answer installed here the start dialog asks.
+    using ListenQuestion = std::function<bool(const QString &infoText, ListenChoice &choice)>;
+    static void setListenQuestion(ListenQuestion question);
+    // The writer's result, or 0 when the user declined to copy the marked themes.
+    int copyToClipboard(QuillItem *current, const MarkedTreeItemList *marked);
+    // 1 done, 0 when the start dialog was cancelled: the mode stays as it was.
+    int setListenClipboard(bool on, QuillItem *target);
+    bool isListenClipboardOn() const { return m_listenClipboardOn; }
+    // The theme that takes the clipboard contents, while it is in this tree; else null.
+    QuillItem *listenTarget() const;
+    // The template with every "<Time>" (in any case) replaced by the time of day, as 9:05:07.
+    static QString listenThemeName(const QString &templateText, const QTime &time);
+    // The new last child of the parent; null for a null parent.
+    QuillItem *insertBottomChild(QuillItem *parent, const QString &name, const QString &text);
+    // The reminder theme of the companion, made when missing; null without a companion.
+    QuillItem *reminderTheme();
+
+    // Folder tree and DIR-listing import
+    // Asks for the options of a folder import, whose column value comes preset;
+    // false for Cancel. The dialog is the main window's, which installs the
+    // answer here; without one nothing is imported.
+    using DirTreeQuestion = std::function<bool(DirTreeOptions &options, QWidget *parent)>;
+    static void setDirTreeQuestion(DirTreeQuestion question);
+    void insertDirTree(const QDir &folder, QProgressBar *progressBar, QuillItem *target);
+    void loadDIRTree(const QDir &folder, QuillItem *theme, QProgressBar *progressBar, const DirTreeOptions &options);
+    // Always true; the file name is not used.
+    bool parseDirListing(const QString &listing, QuillItem *target, QProgressBar *progressBar,
+                         const QDateTime &fileTime, const QString &fileName, QuillItem *other);
+
+    // Branch merge
+    // Merges the detached loaded theme (its only child when it has one) into
+    // the target's mark, in one undo series, and deletes it for good.
+    void mergeBranch(QuillItem *target, QuillItem *loaded);
+    // Matches the children of loaded to those of existing and returns the score;
+    // with apply off it changes nothing.
+    double mergeMatch(QuillItem *existing, QuillItem *loaded, int phase, double weight, bool apply);
+    // Moves in what was not matched; its links follow their matched marks.
+    void mergeChildren(QuillItem *existing, QuillItem *loaded);
+
+    // Encrypted branches: the password, opening and closing branches, and the cipher
+    bool hasPassword() const { return !m_password.isEmpty(); }
+    // The password typed; empty when cancelled. Without an answer installed
+    // here the password dialog asks.
+    QString askPassword(bool withRepeat, const QString &label);
+    using PasswordQuestion = std::function<QString(bool withRepeat, const QString &label, QWidget *parent)>;
+    static void setPasswordQuestion(PasswordQuestion question);
+    // Turns an opened encrypted branch into its closed form; false changes nothing.
+    bool encodeAndReplaceBranch(QuillItem *theme, const QString &password);
+    // True when the branch is closed afterwards; an ordinary theme is made encrypted first.
+    bool closeCodedBranch(QuillItem *theme);
+    bool encodeBranch(QuillItem *theme);
+    // Asks for the password and sets the coded flag; false when refused or cancelled.
+    bool markBranchCoded(QuillItem *theme);
+    enum DecodeResult {
+        DecodeDone = 0,
+        DecodeWrongPassword = 1,
+        DecodeNotCodedBlock = 101,
+        DecodePlaceholdersBroken = 102,
+        // The plaintext did not load; the branch stays closed as it was.
+        DecodeLoadFailed = 103
+    };
+    int decodeBranchWithPassword(QuillItem *theme, const QString &password);
+    bool openCodedBranch(QuillItem *theme);
+    bool decodeBranch(QuillItem *theme);
+    // Closes every opened branch but the excepted one with the old password first.
+    bool setDocumentPassword(const QString &newPassword, QuillItem *excepted);
+    bool changePassword(const QString &newPassword, QuillItem *excepted);
+    // The closed form of an opened branch for the data file: its coded block
+    // and the header lines of its placeholders at the level; empty when it
+    // cannot be made. The writer passes what it writes with.
+    QString codedBranchFileText(QuillItem *theme, const QString &password, int level,
+                                const MarkedTreeItemList *markedList = nullptr, int flags = 0,
+                                QuillItem *branchRoot = nullptr);
+    // A new first child of the theme's mark, whose encrypted branch is opened first.
+    QuillItem *insertThemeInto(QuillItem *theme);
+    // The next link of the theme's mark; a link inside a closed branch opens it and gives null.
+    QuillItem *nextLink(QuillItem *theme);
+    // The cipher: 16 key bytes, TEA on one 8-byte block in place, hex digits.
+    static QByteArray keyFromPassword(const QString &password);
+    static void teaEncipher(uchar *block, const uchar *key);
+    static void teaDecipher(uchar *block, const uchar *key);
+    static QChar bit4ToSym(int value);
+    static int symToBit4(QChar digit);
+    // The body of a coded block.
+    static QString encodeBranchString(const QString &text, const QString &password);
+    // 0 with out the plaintext bytes; 1 for an empty password, out untouched.
+    static int tryDecodeBranchString(const QString &body, QByteArray &out, const QString &password);
+
     // State
     void setModified(int state) { m_modifiedState = state; }
     bool isModified() const { return m_modifiedState != 0; }
@@ -443,6 +548,12 @@ public slots:
     // Tree edit operations and fields
     void pasteList(MarkedTreeItemList *markedItemList, QuillItem *curItem);
     void appendTextToSource(QuillItem *theme, const QString &s);
+    // Clipboard transfer: a change of the clipboard (a QClipboard::Mode) while listening.
+    void clipboardChanged(int mode);
+
+    // Encrypted branches
+    void menuForgetPassword();
+    void menuEncryptDecriptCurrent(QuillItem *theme);
 
 signals:
     void updateHeaderWidthByChildren(QuillItem *theme);
@@ -459,6 +570,8 @@ signals:
     void beforeMoveItem(QuillItem *theme);
     void dataChanged();
     void dataModified(bool modified);
+    // The listen-clipboard mode ended by itself: its target left the tree.
+    void listenClipboardStopped();
 
 private:
     bool isRecording() const;
@@ -534,6 +647,69 @@ private:
     bool m_loadTrashFound = false;
     int m_loadRenameBits = 0;
     bool m_handlingPlaintext = false;
+
+    // Encrypted branches
+    // The whole coded block of the branch; ok false, and an empty text, when it cannot be made.
+    QString codedBlock(QuillItem *root, const QString &password, bool *ok);
+    // Pads the bytes and enciphers them in place; the body of a coded block.
+    static QString encodeBranchBytes(QByteArray &bytes, const QString &password);
+    // The size of plaintext of this size once padded to whole cipher blocks.
+    static int paddedCipherSize(int size);
+    // The recording entry of encodeBranch and decodeBranch.
+    bool runCodedAction(QuillItem *theme, bool encode);
+    // A placeholder whose number a branch copy dropped: an empty leaf named by a number.
+    static bool isFormerPlaceholder(const QuillItem *theme);
+    // After a failed load of its plaintext: the branch and the numbers as they were before.
+    void restoreClosedBranch(QuillItem *root, const QString &codedText, const MLStorage &registry,
+                             const QList<QuillItem *> &children);
+    // Deletes the dialog with the document unless its parent window went first.
+    struct PasswordDialogHolder
+    {
+        ~PasswordDialogHolder();
+        QPointer<PasswordDialog> dialog;
+    };
+    PasswordDialogHolder m_passwordDialog;
+
+    // Clipboard transfer and listen-clipboard mode
+    struct ListenDialogDeleter
+    {
+        void operator()(ListenClipboardStartDialog *dialog) const;
+    };
+    bool askListenChoice(const QString &infoText, ListenChoice &choice);
+    void stopListening();
+    void addListenTheme(QuillItem *target, int type, const QString &text);
+    bool m_listenClipboardOn = false;
+    QuillItem *m_listenTarget = nullptr;
+    // Tells the target from a theme made later at the same address.
+    QDateTime m_listenTargetStamp;
+    QString m_listenTemplate;
+    bool m_listenAtTop = false;
+    bool m_listenPlainTextOnly = false;
+    std::unique_ptr<ListenClipboardStartDialog, ListenDialogDeleter> m_listenDialog;
+    QMetaObject::Connection m_clipboardConnection;
+
+    // Folder tree and DIR-listing import
+    int loadDirListing(const QString &fileName, const QByteArray &bytes, const QDateTime &fileTime,
+                       QuillItem *parent, QProgressBar *progressBar, QuillItem *other);
+    // A name from disk or from a listing as a theme name: no line break, no
+    // tab, never a system theme's name.
+    QString importedName(const QString &name) const;
+    QString importedPath(const QString &path) const;
+
+    // Branch merge
+    struct MergeCache;
+    bool isMergeCandidate(QuillItem *existing, QuillItem *loaded);
+    QVector<QuillItem *> mergeCandidates(QuillItem *existing, QuillItem *loaded, int loadedCount);
+    double matchChildren(QuillItem *existing, QuillItem *loaded, int phase, double weight, bool apply);
+    void repointMergedLinks(QuillItem *branch);
+    // The loaded theme after the merge: deleted for good, and still there for undo.
+    void deleteMergedBranch(QuillItem *loaded);
+    // Unmatched themes whose move was refused go to the top of the target instead.
+    void keepRefusedThemes(QuillItem *existing, QuillItem *source);
+    // The links to the loaded file's one top theme, which goes with the loaded branch.
+    void releaseLinksOfMergedTop(QuillItem *existing, QuillItem *top, QuillItem *loaded);
+    // Set while a merge matches.
+    MergeCache *m_mergeCache = nullptr;
 };
 
 // Theme paths and names

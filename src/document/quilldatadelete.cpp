@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <deque>
+
 namespace {
 
 // What the Trash makes of a delete.
@@ -124,38 +126,79 @@ bool QuillData::deleteItem(QuillItem *theme, bool useTrash, int *answer, QuillIt
 
 bool QuillData::deleteForGood(QuillItem *theme, int *answer, QuillItem *rescue, bool keepTheme)
 {
-    theme->setTemporaryBit(QuillItem::bitBeingDeleted, true);
-    // With a rescue theme the marks and links keep their numbers.
-    if (!rescue) {
-        if (theme->isMark())
-            askDeleteLinks(theme, answer);
-        if (const int number = theme->getMarkLinkId())
-            m_storage.deleteEntry(number, m_undoRedo, theme);
-    }
-    // Children first, so that the deepest themes leave first. The next
-    // sibling is guarded meanwhile, so that a delete reaching it from
-    // elsewhere (as a link of a deleted mark) leaves it to this loop.
+    // Children first, so that the deepest themes leave first. A file decides
+    // how deep a branch is, so the branch is walked with a stack of its own,
+    // one frame per level, each as the delete of that theme would run.
+    struct Frame
+    {
+        QuillItem *theme;
+        QuillItem *nextChild;
+        bool keepTheme;
+        // The next sibling is guarded meanwhile, so that a delete reaching it
+        // from elsewhere (as a link of a deleted mark) leaves it to this loop.
+        PlaceGuard guard;
+    };
+    std::deque<Frame> frames;
+    const auto enter = [&](QuillItem *entered, bool keep) {
+        entered->setTemporaryBit(QuillItem::bitBeingDeleted, true);
+        // With a rescue theme the marks and links keep their numbers.
+        if (!rescue) {
+            if (entered->isMark())
+                askDeleteLinks(entered, answer);
+            if (const int number = entered->getMarkLinkId())
+                m_storage.deleteEntry(number, m_undoRedo, entered);
+        }
+        frames.emplace_back();
+        Frame &frame = frames.back();
+        frame.theme = entered;
+        frame.nextChild = entered->firstChild();
+        frame.keepTheme = keep;
+    };
+    enter(theme, keepTheme);
     bool result = true;
-    for (QuillItem *child = theme->firstChild(); child;) {
-        QuillItem *next = child->nextSibling();
-        const PlaceGuard guard(next);
-        result = deleteItem(child, false, answer, rescue, false);
-        if (!result)
-            break;
-        child = next;
+    while (!frames.empty()) {
+        Frame &frame = frames.back();
+        if (result && frame.nextChild) {
+            QuillItem *child = frame.nextChild;
+            frame.nextChild = child->nextSibling();
+            frame.guard.hold(frame.nextChild);
+            // A child whose delete is already running is left to it, and
+            // the loop ends there, as deleteItem answers for it.
+            if (child->getTemporaryInt(QuillItem::bitBeingDeleted)) {
+                result = false;
+                continue;
+            }
+            QuillData *home = child->owner();
+            if (home && home != this && !isInLimboTree(child)) {
+                result = deleteItem(child, false, answer, rescue, false);
+                continue;
+            }
+            beginEditTree();
+            beginUndoSeries();
+            enter(child, false);
+            continue;
+        }
+        QuillItem *leaving = frame.theme;
+        const bool keep = frame.keepTheme;
+        frames.pop_back();
+        leaving->setTemporaryBit(QuillItem::bitBeingDeleted, false);
+        if (result && !keep) {
+            forgetLeavingTheme(leaving);
+            if (rescue && leaving->getMarkLinkId() != 0) {
+                if (leaving->isMark())
+                    setDescription(leaving, QString(), false);
+                takeItemAndInsertItem(leaving, rescue);
+            } else {
+                deleteThemeWithoutSubthemes(leaving);
+            }
+        }
+        // The bracket of a child's delete; the caller closes the first one.
+        if (!frames.empty()) {
+            endUndoSeries();
+            endEditTree(true);
+        }
     }
-    theme->setTemporaryBit(QuillItem::bitBeingDeleted, false);
-    if (!result || keepTheme)
-        return result;
-    forgetLeavingTheme(theme);
-    if (rescue && theme->getMarkLinkId() != 0) {
-        if (theme->isMark())
-            setDescription(theme, QString(), false);
-        takeItemAndInsertItem(theme, rescue);
-    } else {
-        deleteThemeWithoutSubthemes(theme);
-    }
-    return true;
+    return result;
 }
 
 void QuillData::forgetLeavingTheme(const QuillItem *theme)

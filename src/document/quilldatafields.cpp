@@ -224,8 +224,14 @@ void QuillData::storageChangeId(QuillItem *item, int newID)
     // A first child with a branch of its own stays: only a leaf can go
     // without taking the themes below it along.
     QuillItem *first = item->firstChild();
-    if (newID == 0 && item->isLink() && first && !first->firstChild())
+    // A first child that is a mark stays: other links show its text. So does
+    // one that the registry telling this theme still holds in its walk. A
+    // link leaves the registry before it goes, or its record would keep it.
+    if (newID == 0 && item->isLink() && first && !first->firstChild() && !first->isMark()
+        && !first->getTemporaryInt(QuillItem::bitDeleteGuard)) {
+        m_storage.deleteEntry(first->getMarkLinkId(), m_undoRedo, first);
         deleteThemeWithoutSubthemes(first);
+    }
     setMarkLinkId(item, newID);
     endUndoSeries();
     endEditTree(true);
@@ -384,7 +390,8 @@ bool QuillData::storeLoadedText(QuillItem *theme, const QString &loaded)
         if (loaded.isEmpty())
             return true;
         const QStringList buttons{tr("Stay old text"), tr("Stay new text"), tr("Cancel")};
-        const int answer = messagePresenter()->askChoice(tr("Try to replace old text by new text. What to do?"),
+        const int answer = messagePresenter()->askChoice(tr("Conflict found"),
+                                                         tr("Try to replace old text by new text. What to do?"),
                                                          QString(), buttons, CancelLoad, CancelLoad, nullptr);
         if (answer == StayOldText)
             return true;

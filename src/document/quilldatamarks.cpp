@@ -5,6 +5,35 @@
 
 #include "diagnostics.h"
 
+namespace {
+
+// A walk up through the marks of the parents jumps from a link to its mark.
+// On a damaged tree (a link that holds its own mark among its descendants)
+// that walk comes round for ever; this notices the return to a theme already
+// passed, in constant memory: a checkpoint moved on after 1, 2, 4, ... steps.
+class MarkWalkGuard
+{
+public:
+    bool cameBack(const QuillItem *theme)
+    {
+        if (theme == m_checkpoint)
+            return true;
+        if (++m_steps == m_stretch) {
+            m_checkpoint = theme;
+            m_steps = 0;
+            m_stretch *= 2;
+        }
+        return false;
+    }
+
+private:
+    const QuillItem *m_checkpoint = nullptr;
+    qint64 m_steps = 0;
+    qint64 m_stretch = 1;
+};
+
+} // namespace
+
 QuillItem *QuillData::findMark(QuillItem *theme) const
 {
     if (!theme)
@@ -38,7 +67,8 @@ bool QuillData::isInBranchUnchecked(QuillItem *theme, QuillItem *branch, bool th
         return false;
     if (current == branch)
         return true;
-    for (QuillItem *up = findMark(current->parent()); up; up = findMark(up->parent())) {
+    MarkWalkGuard guard;
+    for (QuillItem *up = findMark(current->parent()); up && !guard.cameBack(up); up = findMark(up->parent())) {
         if (up == branch)
             return true;
     }
@@ -78,7 +108,8 @@ bool QuillData::isCoded(QuillItem *theme) const
 
 QuillItem *QuillData::codedBranchRoot(QuillItem *theme) const
 {
-    for (QuillItem *current = theme; current;) {
+    MarkWalkGuard guard;
+    for (QuillItem *current = theme; current && !guard.cameBack(current);) {
         QuillItem *mark = findMark(current);
         if (!mark)
             return nullptr;
@@ -96,6 +127,10 @@ bool QuillData::startsWithCodedMarker(const QString &text)
 
 bool QuillData::isClosedCodedTheme(QuillItem *theme)
 {
+    // While loading, a link's mark may still be unread: no closed root is
+    // known through it. Only a damaged file puts themes under a link.
+    if (m_isLoad && theme && theme->isLink())
+        return false;
     QuillItem *mark = findMark(theme);
     return mark && startsWithCodedMarker(getItemDescription(mark, false));
 }
@@ -134,7 +169,8 @@ bool QuillData::isCodedText(QuillItem *theme)
 
 bool QuillData::isInClosedCodedBranch(QuillItem *theme)
 {
-    for (QuillItem *current = theme; current;) {
+    MarkWalkGuard guard;
+    for (QuillItem *current = theme; current && !guard.cameBack(current);) {
         if (isCodedText(current))
             return true;
         QuillItem *mark = findMark(current);
@@ -202,7 +238,11 @@ QString QuillData::outlineNumber(QuillItem *theme, QuillItem *top) const
     if (position == 0 || theme == top)
         return QString();
     QString text = QStringLiteral("%1.").arg(position);
+    MarkWalkGuard guard;
     for (QuillItem *up = theme->parent(); up;) {
+        // A walk that comes round has no number to give.
+        if (guard.cameBack(up))
+            return QString();
         QuillItem *mark = findMark(up);
         if (!mark || mark == top)
             break;

@@ -20,7 +20,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProgressBar>
+#include <QSet>
 #include <QTextCodec>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,7 +31,6 @@ const QChar lineFeed = QLatin1Char('\n');
 // A file larger than this is not read: its text would not fit into one string.
 const qint64 largestReadableFile = qint64(512) * 1024 * 1024;
 const char utf8ByteOrderMark[] = "\xEF\xBB\xBF";
-const char dirListingCodecName[] = "IBM866";
 const char proposedForeignCodecName[] = "Windows-1251";
 const char rootRecordStart[] = "<!--0";
 
@@ -135,6 +137,7 @@ private:
     void adoptSettingsTheme();
     void adoptReminderTheme();
     void adoptTrash();
+    void forgetLeftThemes(const QSet<const QuillItem *> &destroyed);
 
     QuillData &m_doc;
     QuillItem *m_target = nullptr;
@@ -151,6 +154,7 @@ private:
     QuillItem *m_visible = nullptr;
     QList<QuillItem *> m_expand;
     bool m_cancelled = false;
+    bool m_underLinkReported = false;
 };
 
 void QuillData::setCodecQuestion(CodecQuestion question)
@@ -291,12 +295,9 @@ int QuillData::loadData(const QString &fileName, QuillItem *parent, int flags, Q
         return LoadNothingRead;
     }
 
-    const bool dirListing = flags == LoadDirListing;
-    // The DIR-listing parser is not part of this reader: nothing is read.
-    if (dirListing) {
-        debugLog(QStringLiteral("loadData: no DIR-listing parser for %1").arg(fileName));
-        return LoadNothingRead;
-    }
+    // A DIR listing is no data file: no checksum, no header lines, a parser of its own.
+    if (flags == LoadDirListing)
+        return loadDirListing(fileName, bytes, modified, parent, progressBar, other);
     const bool anyText = flags & LoadAnyText;
     const bool dataFile = !anyText;
     bool crcOk = true;
@@ -519,11 +520,22 @@ bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressB
     adoptReminderTheme();
     adoptTrash();
     debugLog(QStringLiteral("integrate"));
-    if (flags & LoadBuffer)
-        setAside.mergeStorage(&m_doc.m_storage, m_doc.m_undoRedo, list);
-    else
-        setAside.appendStorage(&m_doc.m_storage, m_doc.m_undoRedo);
-    setAside.move(&m_doc.m_storage, m_doc.m_undoRedo);
+    {
+        // A link that loses its mark here loses its leaf child too, which
+        // may be a theme this load still means to expand or unwrap.
+        QSet<const QuillItem *> destroyed;
+        QSet<const QuillItem *> *outerWatch = m_doc.m_destroyedWatch;
+        m_doc.m_destroyedWatch = &destroyed;
+        if (flags & LoadBuffer)
+            setAside.mergeStorage(&m_doc.m_storage, m_doc.m_undoRedo, list);
+        else
+            setAside.appendStorage(&m_doc.m_storage, m_doc.m_undoRedo);
+        setAside.move(&m_doc.m_storage, m_doc.m_undoRedo);
+        m_doc.m_destroyedWatch = outerWatch;
+        if (outerWatch)
+            outerWatch->unite(destroyed);
+        forgetLeftThemes(destroyed);
+    }
     debugLog(QStringLiteral("end integrate"));
     if (m_doc.m_settings && m_doc.m_settings->iValue(sidDescriptionGoToEnd) == 0)
         m_doc.resetPositions(m_target);
@@ -565,6 +577,19 @@ bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressB
     emit m_doc.dataChanged();
     debugLog(QStringLiteral("end load data from stream 8"));
     return !m_cancelled;
+}
+
+void DataFileReader::forgetLeftThemes(const QSet<const QuillItem *> &destroyed)
+{
+    if (destroyed.isEmpty())
+        return;
+    m_expand.erase(std::remove_if(m_expand.begin(), m_expand.end(),
+                                  [&destroyed](const QuillItem *theme) { return destroyed.contains(theme); }),
+                   m_expand.end());
+    if (destroyed.contains(m_firstTopLevel))
+        m_firstTopLevel = nullptr;
+    if (destroyed.contains(m_visible))
+        m_visible = nullptr;
 }
 
 void DataFileReader::takeLeadingHeaderLines(QString &text)
@@ -753,6 +778,15 @@ void DataFileReader::runLoop(const QString &text)
                 return;
             }
             theme = placeRecord(current, currentLevel, level);
+            // Only a damaged or hand-edited file puts a record under a link;
+            // its links are not resolved before the load ends.
+            if (!m_underLinkReported && theme->parent() && theme->parent()->isLink()) {
+                m_underLinkReported = true;
+                lineNumber += text.midRef(countedTo, pos - countedTo).count(lineFeed);
+                countedTo = pos;
+                showWarning(QuillData::tr("Error in file: a theme under a link in line %1").arg(lineNumber),
+                            m_doc.mainWindow(), m_silent);
+            }
             if (currentLevel == 1) {
                 m_singleTopLevel = !m_firstTopLevel;
                 if (!m_firstTopLevel)

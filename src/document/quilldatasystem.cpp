@@ -12,18 +12,6 @@
 
 #include <QTime>
 
-namespace {
-
-// Rows a document's settings theme may not set: a program to run or a folder
-// to write to. Settings::parseSettingsText skips them for a document.
-bool isRefusedDocumentSetting(int id)
-{
-    return id == sidBackupDir || id == sidDescriptionExternalEditorPath || id == sidDescriptionPictureDirName
-           || id == sidReminderSoundFile;
-}
-
-} // namespace
-
 int QuillData::countBranchThemes(QuillItem *theme)
 {
     int count = 0;
@@ -117,7 +105,7 @@ void QuillData::logRefusedDocumentSettings(const QString &text) const
             ++pos;
         const int id = m_settings->idByKey(readSettingKey(row, pos));
         const SettingData *data = id ? m_settings->row(id) : nullptr;
-        if (data && data->notInDocument == 1 && isRefusedDocumentSetting(id))
+        if (data && data->notInDocument == 1 && holdsPathOrCommand(id))
             showWarning(tr("The settings of the document may not set \"%1\": the line is not applied.").arg(data->key),
                         mainWindow(), true);
     }

@@ -4,6 +4,7 @@
 
 #include "quilldata.h"
 
+#include "codeunitscan.h"
 #include "diagnostics.h"
 #include "textutils.h"
 #include "texttohtml.h"
@@ -91,7 +92,7 @@ void QuillData::countForStatistics(BranchStatistics &statistics, QuillItem *them
     case WalkTheme: {
         const QString text = getDescription(theme, true);
         statistics.bytes += theme->getText(QuillItem::colName).size() + text.size();
-        statistics.lines += text.count(QLatin1Char('\n')) + 1;
+        statistics.lines += countCodeUnits(text.utf16(), text.size(), [](ushort unit) { return unit == '\n'; }) + 1;
         ++statistics.themes;
         if (!isBlankText(text))
             ++statistics.notEmptyThemes;
@@ -133,10 +134,11 @@ BranchStatistics QuillData::codedRoots(BranchStatistics *accumulator, QuillItem 
     return statistics;
 }
 
-BranchStatistics QuillData::tableHeadersOfBranch(BranchStatistics *accumulator, QuillItem *branch, int mode)
+BranchStatistics QuillData::tableHeadersOfBranch(BranchStatistics *accumulator, QuillItem *branch, int mode,
+                                                 bool withCodedContent)
 {
     BranchStatistics &statistics = accumulator ? *accumulator : m_statistics;
-    walkTree(branch, mode, [this, &statistics](QuillItem *theme, int kind) {
+    walkTree(branch, mode, [this, &statistics, withCodedContent](QuillItem *theme, int kind) {
         if (kind == WalkStart) {
             statistics.tableHeaders.clear();
             return;
@@ -144,6 +146,12 @@ BranchStatistics QuillData::tableHeadersOfBranch(BranchStatistics *accumulator, 
         // A link stands for its mark, whose table it shows.
         if (getThemeType(theme) != TextTable)
             return;
+        // The root of an encrypted branch stays visible; what lies below it does not.
+        if (!withCodedContent) {
+            const QuillItem *mark = findMark(theme);
+            if (mark && codedBranchRoot(mark->parent()))
+                return;
+        }
         const QString header = tableHeader(theme);
         if (!statistics.tableHeaders.contains(header))
             statistics.tableHeaders.append(header);

@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,6 +56,18 @@ QString reportedTag(const QString &text, int start)
     if (close >= 0 && close < end)
         end = close + int(qstrlen(tagClose));
     return tagForReport(text.mid(start, end - start));
+}
+
+bool isTwoDigits(int value)
+{
+    return value >= 0 && value <= 99;
+}
+
+// A day or month as the date group's "%2.2i" writes it.
+void appendTwoDigits(QString &text, int value)
+{
+    text += QLatin1Char(char('0' + value / 10));
+    text += QLatin1Char(char('0' + value % 10));
 }
 
 QString logEntry(const QString &title, const QString &text)
@@ -101,6 +114,9 @@ private:
     QString closedFormOfOpenBranch(QuillItem *root, int level, bool *ok);
     void repairLostLinkData(QuillItem *start, const BranchStatistics &statistics);
     void reportWriteError();
+    void stopOnWriteError();
+    // Hands the buffered records to the device and checks that it took them.
+    void flushStream();
 
     QuillData &m_doc;
     QTextStream &m_stream;
@@ -138,15 +154,35 @@ QString QuillData::markLinkRefText(int id)
 
 QString QuillData::dateGroupText(const QDate &date, const QDate &later, bool sameAsParent)
 {
-    QString text = QStringLiteral("[");
-    if (sameAsParent)
+    // Every record has one, and asprintf costs more than the rest of the
+    // record's tag: the digits are put by hand where they are sure to match.
+    QString text;
+    text.reserve(24);
+    text += QLatin1Char('[');
+    if (sameAsParent) {
         text += QLatin1String(sameDateAsParent);
-    else
-        text += QString::asprintf(dateGroupForm, date.day(), date.month(), date.year());
+    } else {
+        int day = 0;
+        int month = 0;
+        int year = 0;
+        date.getDate(&year, &month, &day);
+        if (isTwoDigits(day) && isTwoDigits(month)) {
+            appendTwoDigits(text, day);
+            text += QLatin1Char('.');
+            appendTwoDigits(text, month);
+            text += QLatin1Char('.');
+            text += QString::number(year);
+        } else {
+            text += QString::asprintf(dateGroupForm, day, month, year);
+        }
+    }
     const qint64 days = date.daysTo(later);
-    if (days != 0)
-        text += QLatin1Char(';') + QString::number(days);
-    return text + QLatin1Char(']');
+    if (days != 0) {
+        text += QLatin1Char(';');
+        text += QString::number(days);
+    }
+    text += QLatin1Char(']');
+    return text;
 }
 
 QString QuillData::themeTagText(const ThemeTag &tag)
@@ -266,11 +302,12 @@ QString QuillData::protectTagLines(const QString &text, bool &reported, QString 
     QString result;
     int copied = 0;
     bool changed = false;
-    for (int pos = text.indexOf(QLatin1String(tagOpen)); pos >= 0;
-         pos = text.indexOf(QLatin1String(tagOpen), pos + 1)) {
+    // Only a line start can hold a tag: one quick search for each line feed
+    // instead of one for every "<!--" in the text.
+    for (int pos = 0; pos >= 0 && pos < text.size(); pos = nextLineStart(text, pos)) {
         // Every line that starts like a tag, closed or not: the reader looks
         // for the "-->" across the rest of the file.
-        if ((pos > 0 && text.at(pos - 1) != lineFeed) || !startsLikeTag(text, pos))
+        if (text.at(pos) != QLatin1Char('<') || !startsLikeTag(text, pos))
             continue;
         if (!reported) {
             const QString warning = tr("Found unexpected tag(s). See system log");
@@ -409,7 +446,7 @@ int DataFileWriter::write(QuillItem *current, const MarkedTreeItemList *markedLi
         const bool plainDataFile = !(flags & WriteBranch) && !(flags & writeAnyExport);
         if (!(flags & writeNoHeaderLines)) {
             BranchStatistics headers;
-            m_doc.tableHeadersOfBranch(&headers, m_doc.m_root, m_walkMode);
+            m_doc.tableHeadersOfBranch(&headers, m_doc.m_root, m_walkMode, m_insideCoded);
             QString lines = QLatin1String(tableHeadersKey) + m_doc.tableHeadersText(headers.tableHeaders)
                             + QLatin1String(tagClose);
             if (m_doc.m_settings) {
@@ -436,6 +473,7 @@ int DataFileWriter::write(QuillItem *current, const MarkedTreeItemList *markedLi
         writeCrc = false;
     }
 
+    flushStream();
     if (window)
         window->setBusy(wasBusy);
     m_doc.m_handlingPlaintext = wasHandlingPlaintext;
@@ -483,6 +521,22 @@ void DataFileWriter::reportWriteError()
     reportWriteFailure(m_doc.mainWindow(), m_log, m_fileName);
 }
 
+void DataFileWriter::stopOnWriteError()
+{
+    m_stopped = true;
+    m_result |= WriteErrorBit;
+    reportWriteError();
+}
+
+void DataFileWriter::flushStream()
+{
+    if (m_stopped)
+        return;
+    m_stream.flush();
+    if (m_stream.status() == QTextStream::WriteFailed)
+        stopOnWriteError();
+}
+
 void DataFileWriter::writeHeaderLines(const QString &lines)
 {
     if (m_stopped)
@@ -497,24 +551,22 @@ void DataFileWriter::writeHeaderLines(const QString &lines)
     m_stream.flush();
     m_lineFeedOwed = true;
     const bool nothingWritten = device && !device->isSequential() && device->pos() == before;
-    if (m_stream.status() == QTextStream::WriteFailed || nothingWritten) {
-        m_stopped = true;
-        m_result |= WriteErrorBit;
-        reportWriteError();
-    }
+    if (m_stream.status() == QTextStream::WriteFailed || nothingWritten)
+        stopOnWriteError();
 }
 
 void DataFileWriter::flushPending()
 {
     if (m_stopped || m_pending.isEmpty())
         return;
-    const QString piece = m_lineFeedOwed ? lineFeed + m_pending : m_pending;
+    // No flush per record: the stream hands its buffer to the device in
+    // large pieces, and a failing device shows in its status.
+    if (m_lineFeedOwed)
+        m_stream << lineFeed;
+    const int written = bufferDataText(m_stream, std::move(m_pending), m_flags);
     m_pending.clear();
-    const int written = writeDataText(m_stream, piece, m_flags);
     if (written == WriteErrorBit) {
-        m_stopped = true;
-        m_result |= WriteErrorBit;
-        reportWriteError();
+        stopOnWriteError();
         return;
     }
     if (written == WriteReferencesBit)
@@ -536,11 +588,13 @@ bool DataFileWriter::isOpenCodedRoot(QuillItem *mark)
     return !m_insideCoded && mark && mark->isCoded() && !m_doc.isClosedCodedTheme(mark);
 }
 
-QString DataFileWriter::closedFormOfOpenBranch(QuillItem *, int, bool *ok)
+QString DataFileWriter::closedFormOfOpenBranch(QuillItem *root, int level, bool *ok)
 {
-    // Only the encryption opens an encrypted branch, and only it can close it again.
-    *ok = false;
-    return QString();
+    // The placeholders stand at the level of the root's children.
+    const QString text =
+        m_doc.codedBranchFileText(root, m_doc.m_password, level + 1, m_markedList, m_flags, m_start);
+    *ok = !text.isEmpty();
+    return text;
 }
 
 void DataFileWriter::repairLostLinkData(QuillItem *start, const BranchStatistics &statistics)
@@ -689,10 +743,14 @@ QuillItem *DataFileWriter::writeRecord(QuillItem *theme, int level, bool isStart
                 && !m_doc.isInWrittenPart(mark, m_start, m_markedList);
     // A link that keeps its place shows its mark: no text and no children of its own.
     const bool keptLink = theme->isLink() && !*resolved && !(isStart && (m_flags & WriteRootLinkAsIs));
-    const bool openCoded = isOpenCodedRoot(mark);
+    // Only the record that holds the branch carries its closed form: a kept link would copy it.
+    const bool openCoded = !keptLink && isOpenCodedRoot(mark);
 
+    // The root of an encrypted branch keeps its number in the tree: in its
+    // plaintext a mark group would make the links inside it lose their mark.
+    const bool omitMarkLink = *resolved || (isStart && m_insideCoded);
     const QString line = m_doc.themeHeaderLine(theme, level, m_markedList, m_flags & ~writeNoTexts, m_start,
-                                               *resolved, m_nameOverride, m_mode.get(), underResolvedLink);
+                                               omitMarkLink, m_nameOverride, m_mode.get(), underResolvedLink);
     m_nameOverride = QString();
     QString text;
     if (!(m_flags & writeNoTexts) && !line.isNull()) {

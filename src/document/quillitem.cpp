@@ -323,6 +323,10 @@ QuillItem *QuillItem::lastSibling() const
 
 bool QuillItem::isAncestorOf(const QuillItem *p) const
 {
+    // A leaf is nobody's ancestor; the check is what keeps appending a new
+    // theme deep in the tree from walking up to the root.
+    if (!m_firstChild)
+        return false;
     for (const QuillItem *up = p ? p->m_parent : nullptr; up; up = up->m_parent) {
         if (up == this)
             return true;

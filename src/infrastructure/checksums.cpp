@@ -1,5 +1,7 @@
 #include "checksums.h"
 
+#include <QtEndian>
+
 namespace {
 
 // The two tables of the Modbus reference implementation, one per byte of the
@@ -45,24 +47,50 @@ const quint8 crc16Low[256] = {
 
 const quint32 crc32Polynomial = 0xEDB88320u;
 
+// Slicing by eight: table k gives the CRC of a byte followed by k zero bytes,
+// so that eight bytes cost eight look-ups and no chain of shifts between them.
+struct Crc32Tables
+{
+    quint32 entries[8][256] = {};
+};
+
+constexpr Crc32Tables makeCrc32Tables()
+{
+    Crc32Tables tables;
+    for (quint32 i = 0; i < 256; ++i) {
+        quint32 c = i;
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c & 1u) ? (c >> 1) ^ crc32Polynomial : c >> 1;
+        tables.entries[0][i] = c;
+    }
+    for (int k = 1; k < 8; ++k) {
+        for (int i = 0; i < 256; ++i) {
+            const quint32 previous = tables.entries[k - 1][i];
+            tables.entries[k][i] = (previous >> 8) ^ tables.entries[0][previous & 0xFFu];
+        }
+    }
+    return tables;
+}
+
+constexpr Crc32Tables crc32Tables = makeCrc32Tables();
+
 } // namespace
 
 quint32 crc32(const void *data, qint64 length)
 {
     if (!data || length <= 0)
         return 0;
-    // Built on each call: callers checksum a whole file or dump at once.
-    quint32 table[256];
-    for (quint32 i = 0; i < 256; ++i) {
-        quint32 c = i;
-        for (int bit = 0; bit < 8; ++bit)
-            c = (c & 1u) ? (c >> 1) ^ crc32Polynomial : c >> 1;
-        table[i] = c;
-    }
-    const quint8 *bytes = static_cast<const quint8 *>(data);
+    const auto &t = crc32Tables.entries;
+    const uchar *bytes = static_cast<const uchar *>(data);
     quint32 crc = 0xFFFFFFFFu;
-    for (qint64 left = length; left > 0; --left)
-        crc = table[(crc ^ *bytes++) & 0xFFu] ^ (crc >> 8);
+    for (; length >= 8; length -= 8, bytes += 8) {
+        const quint32 low = qFromLittleEndian<quint32>(bytes) ^ crc;
+        const quint32 high = qFromLittleEndian<quint32>(bytes + 4);
+        crc = t[7][low & 0xFFu] ^ t[6][(low >> 8) & 0xFFu] ^ t[5][(low >> 16) & 0xFFu] ^ t[4][low >> 24]
+              ^ t[3][high & 0xFFu] ^ t[2][(high >> 8) & 0xFFu] ^ t[1][(high >> 16) & 0xFFu] ^ t[0][high >> 24];
+    }
+    for (; length > 0; --length)
+        crc = t[0][(crc ^ *bytes++) & 0xFFu] ^ (crc >> 8);
     return ~crc;
 }
 

@@ -50,12 +50,14 @@ public:
         return box.clickedButton() == box.button(QMessageBox::Yes);
     }
 
-    int askChoice(const QString &text, const QString &detailedText, const QStringList &buttons,
+    int askChoice(const QString &title, const QString &text, const QString &detailedText, const QStringList &buttons,
                   int defaultIndex, int escapeIndex, QWidget *parent) override
     {
         if (!canShowBoxes())
             return escapeIndex;
         QMessageBox box(parent);
+        if (!title.isEmpty())
+            box.setWindowTitle(title);
         box.setText(text);
         box.setDetailedText(detailedText);
         QList<QPushButton *> made;

@@ -21,9 +21,10 @@ public:
     // A modal Yes/No box; true only when Yes closed it.
     virtual bool askYesNo(const QString &title, const QString &text, QWidget *parent) = 0;
     // A modal box with buttons of the action role; the index of the clicked
-    // button, escapeIndex when it was closed another way.
-    virtual int askChoice(const QString &text, const QString &detailedText, const QStringList &buttons,
-                          int defaultIndex, int escapeIndex, QWidget *parent) = 0;
+    // button, escapeIndex when it was closed another way. An empty title
+    // leaves the box untitled.
+    virtual int askChoice(const QString &title, const QString &text, const QString &detailedText,
+                          const QStringList &buttons, int defaultIndex, int escapeIndex, QWidget *parent) = 0;
 };
 
 // The presenter in use; never null. Setting null restores the default one.

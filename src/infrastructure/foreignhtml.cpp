@@ -1,5 +1,6 @@
 #include "foreignhtml.h"
 
+#include "codeunitscan.h"
 #include "editorservices.h"
 #include "richtexteditbase.h"
 #include "texttohtml.h"
@@ -248,9 +249,10 @@ QString selectedPlainText(const QTextCursor &cursor)
 QString &normalizeSpaces(QString &text)
 {
     const int size = text.size();
-    int i = 0;
-    while (i < size && text.at(i) != QChar::Nbsp && text.at(i) != QChar::Null && text.at(i) != QChar::SoftHyphen)
-        ++i;
+    // Every loaded text passes here, and almost none holds one of the three.
+    int i = findCodeUnit(text.utf16(), 0, size, [](ushort unit) {
+        return unit == QChar::Nbsp || unit == QChar::Null || unit == QChar::SoftHyphen;
+    });
     if (i == size)
         return text;
     QChar *data = text.data();

@@ -191,8 +191,9 @@ void carryOverOldInstallation()
 StorageMode askForStorage()
 {
     const QStringList buttons{MyRegistry::tr("System"), MyRegistry::tr("Local"), MyRegistry::tr("No settings")};
+    // The first-use question has no title of its own.
     const int answer = messagePresenter()->askChoice(
-        MyRegistry::tr("Select settings storage"),
+        QString(), MyRegistry::tr("Select settings storage"),
         MyRegistry::tr("System storage is kept in place defined be operation system. On Windows is a Current User "
                        "branch of registry. It is a default value\nLocal storage is kept in the file beside QMR "
                        "application file. (It is a portable mode).No settings means that settings may be saved only "
@@ -419,11 +420,42 @@ ReadSource settingsReadSource()
 
 namespace {
 
+// The references of localEntryText, by the character each stands for.
+const struct
+{
+    QChar character;
+    const char *reference;
+} localTextReferences[] = {{QLatin1Char('\n'), "&#10;"}, {QLatin1Char('\r'), "&#13;"}, {QLatin1Char('&'), "&#38;"}};
+const QLatin1String referenceStart("&#");
+
+QString localEntryTextValue(const QString &text)
+{
+    if (!text.contains(referenceStart))
+        return text;
+    QString value;
+    value.reserve(text.size());
+    for (int pos = 0; pos < text.size();) {
+        bool replaced = false;
+        for (const auto &reference : localTextReferences) {
+            const QLatin1String form(reference.reference);
+            if (text.midRef(pos, form.size()) == form) {
+                value += reference.character;
+                pos += form.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            value += text.at(pos++);
+    }
+    return value;
+}
+
 QVariant localEntryValue(const QString &valueText)
 {
     const QChar quote(QLatin1Char('"'));
     if (valueText.size() >= 2 && valueText.startsWith(quote) && valueText.endsWith(quote))
-        return valueText.mid(1, valueText.size() - 2);
+        return localEntryTextValue(valueText.mid(1, valueText.size() - 2));
     if (valueText == QLatin1String("TRUE"))
         return true;
     if (valueText == QLatin1String("FALSE"))
@@ -460,6 +492,28 @@ void loadLocalEntries(const QString &groupPath, const QString &themeText)
         }
         setLocalEntry(path.isEmpty() ? name : path + keySeparator + name, value);
     }
+}
+
+QString localEntryText(const QString &text)
+{
+    QString line;
+    line.reserve(text.size());
+    for (int pos = 0; pos < text.size(); ++pos) {
+        const QChar character = text.at(pos);
+        const bool ampersandBeforeHash =
+            character == QLatin1Char('&') && pos + 1 < text.size() && text.at(pos + 1) == QLatin1Char('#');
+        const char *reference = nullptr;
+        for (const auto &candidate : localTextReferences) {
+            if (candidate.character == character
+                && (character != QLatin1Char('&') || ampersandBeforeHash))
+                reference = candidate.reference;
+        }
+        if (reference)
+            line += QLatin1String(reference);
+        else
+            line += character;
+    }
+    return line;
 }
 
 void setLocalSettingsFile(LocalSettingsFile *file)

@@ -56,6 +56,10 @@ ReadSource settingsReadSource();
 
 // Adds the lines of one theme of the local settings file to the local entries.
 void loadLocalEntries(const QString &groupPath, const QString &themeText);
+// A text value as a line of the local settings file holds it between its
+// quotes: line feeds and CRs as "&#10;" and "&#13;", and an "&" before a "#"
+// as "&#38;", so that the value keeps to its line and reads back whole.
+QString localEntryText(const QString &text);
 
 // The local file is read and written by the document layer, which knows the
 // data-file format; it installs itself here, and stays installed when the

@@ -169,3 +169,5 @@ QString readSettingKey(const QString &text, int &pos);
 int readSettingValue(const QString &text, int &pos, int &number, QString &string, QString *pattern);
 // Two integers separated by blanks, as a pair is written inside its quotes.
 bool parsePairText(const QString &text, int numbers[2], QString *pattern);
+// A program to run or a folder to write to: rows a document's settings may not set.
+bool holdsPathOrCommand(int id);

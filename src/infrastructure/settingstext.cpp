@@ -53,13 +53,6 @@ QString rawValueText(const QString &text, int pos)
     return raw;
 }
 
-// A program to run or a folder to write to: a document must not choose them.
-bool holdsPathOrCommand(int id)
-{
-    return id == sidBackupDir || id == sidDescriptionExternalEditorPath || id == sidDescriptionPictureDirName
-           || id == sidReminderSoundFile;
-}
-
 void insertAfterFirstQuote(QString &pattern, const QString &what)
 {
     const int at = pattern.indexOf(quote);
@@ -74,6 +67,12 @@ void appendMessage(QString *messages, const QString &text)
 }
 
 } // namespace
+
+bool holdsPathOrCommand(int id)
+{
+    return id == sidBackupDir || id == sidDescriptionExternalEditorPath || id == sidDescriptionPictureDirName
+           || id == sidReminderSoundFile;
+}
 
 QString readSettingKey(const QString &text, int &pos)
 {

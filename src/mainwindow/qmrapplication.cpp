@@ -2,6 +2,7 @@
 
 #include "editorkeyactions.h"
 #include "keyaction.h"
+#include "localsettingsdatafile.h"
 #include "mainwindowkeyactions.h"
 #include "myregistry.h"
 #include "reminderkeyactions.h"
@@ -33,6 +34,7 @@ ComponentKeyActionRegistrations componentKeyActionRegistrations()
 
 QMRApplication::QMRApplication(int &argc, char **argv)
     : QApplication(argc, argv)
+    , m_localSettingsFile(std::make_unique<LocalSettingsDataFile>())
 {
     // Nothing is registered yet: look-ups before the registration stay quiet.
     KeyAction::silentLookups = true;
@@ -40,10 +42,13 @@ QMRApplication::QMRApplication(int &argc, char **argv)
     setApplicationName(QString::fromLatin1(registryApplication));
     runningApplication = this;
     setApplicationServices(this);
+    // Before the first setting is read: the choice of storage may read the file.
+    setLocalSettingsFile(m_localSettingsFile.get());
 }
 
 QMRApplication::~QMRApplication()
 {
+    setLocalSettingsFile(nullptr);
     setApplicationServices(nullptr);
     runningApplication = nullptr;
 }

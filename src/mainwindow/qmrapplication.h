@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QDateTime>
 
+#include <memory>
+
+class LocalSettingsDataFile;
+
 // The application object: names the settings store, serves the lower layers
 // (reports, System log, interface scale) and will own the main windows.
 class QMRApplication : public QApplication, public ApplicationServices
@@ -30,6 +34,8 @@ public:
 
 private:
     QDateTime m_lastSyslogTime;
+    // The portable settings store reads and writes "settings.qmr" through it.
+    std::unique_ptr<LocalSettingsDataFile> m_localSettingsFile;
 };
 
 // The running application object, or null before it exists and after it is gone.

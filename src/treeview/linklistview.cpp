@@ -1,10 +1,13 @@
 #include "linklistview.h"
 
+#include "debuglog.h"
 #include "diagnostics.h"
 #include "documentwindow.h"
 #include "quilldata.h"
 #include "settings.h"
 #include "undoredo.h"
+
+#include <QMutexLocker>
 
 namespace {
 
@@ -46,23 +49,23 @@ LinkListView::LinkListView(QWidget *mainWindow, QuillData *data, QWidget *parent
         data = m_ownData;
     }
     m_data = data;
-    DataLock lock(this);
-    if (QuillData *document = lock.data()) {
-        document->registerLLV(this);
-        if (settings)
-            connectAssert(bool(connect(settings, &Settings::invalidSettings, document, &QuillData::settingsError)),
-                          18050, "LinkListView041");
-    }
+    // Only the mutex: a view that merely comes or goes becomes no current
+    // view, which would clear another view's history.
+    QMutexLocker locker(&m_data->mutex());
+    m_data->registerLLV(this);
+    if (settings)
+        connectAssert(bool(connect(settings, &Settings::invalidSettings, m_data, &QuillData::settingsError)), 18050,
+                      "LinkListView041");
 }
 
 LinkListView::~LinkListView()
 {
-    {
-        DataLock lock(this);
-        if (QuillData *document = lock.data())
-            document->unregisterLLV(this);
-    }
     unlockDataIfLocked();
+    {
+        // Also without a root: the document must not keep a pointer to this view.
+        QMutexLocker locker(&m_data->mutex());
+        m_data->unregisterLLV(this);
+    }
     delete m_ownData;
 }
 
@@ -101,11 +104,38 @@ void LinkListView::setUndoRedoEnabled(bool on)
         document->setUndoRedoEnabled(on);
 }
 
+int LinkListView::loadData(const QString &fileName, QuillItem *theme, int flags, QProgressBar *progressBar,
+                           QuillItem *other, bool silent)
+{
+    DataLock lock(this);
+    QuillData *document = lock.data();
+    if (!document)
+        return 0;
+    debugLog(QStringLiteral("LinkListView::loadData %1").arg(fileName));
+    return document->loadData(fileName, theme, flags, progressBar, other, silent);
+}
+
+int LinkListView::saveDataToFile(const QString &path, int flags)
+{
+    DataLock lock(this);
+    QuillData *document = lock.data();
+    return document ? document->saveDataToFile(path, flags) : -1;
+}
+
+QString LinkListView::getThemePath(const QuillItem *theme, bool topLevelAlone)
+{
+    DataLock lock(this);
+    QuillData *document = lock.data();
+    return document ? document->getThemePath(theme, topLevelAlone) : QString();
+}
+
 void LinkListView::menuDeleteUndoRedo()
 {
     DataLock lock(this);
+    // An operation that is still open may hold themes of the history: the
+    // clear waits for its end.
     if (QuillData *document = lock.data())
-        document->undoRedo()->clear();
+        document->undoRedo()->requestClear();
 }
 
 void LinkListView::undo()

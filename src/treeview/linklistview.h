@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class QProgressBar;
 class QuillData;
+class QuillItem;
 class Settings;
 
 class LinkListView : public QWidget, public DocumentView
@@ -32,6 +34,13 @@ public:
     bool lockFailed() const { return m_lockFailed; }
 
     void setUndoRedoEnabled(bool on);
+
+    // The reader and the writer under the lock: a LoadResult (0 without a
+    // document), and a WriteResult (-1 without a document).
+    int loadData(const QString &fileName, QuillItem *theme, int flags, QProgressBar *progressBar, QuillItem *other,
+                 bool silent);
+    int saveDataToFile(const QString &path, int flags);
+    QString getThemePath(const QuillItem *theme, bool topLevelAlone);
 
 public slots:
     void menuDeleteUndoRedo();

@@ -154,4 +154,25 @@ inline QString outline(QuillItem *branch)
     return lines.join(QLatin1Char('\n'));
 }
 
+// A theme made as a user makes it, as the last child: recorded when the
+// document records.
+inline QuillItem *userTheme(QuillData &doc, QuillItem *parent, const QString &name, const QString &text = QString())
+{
+    QuillItem *made = doc.createTopChild(parent, name, text);
+    if (QuillItem *last = parent->lastChild(); last && last != made)
+        doc.moveItem(made, last);
+    return made;
+}
+
+// Registers the link as a link to the mark, registering the mark first when needed.
+inline void makeLink(QuillData &doc, QuillItem *mark, QuillItem *link)
+{
+    int number = mark->getMarkLinkId();
+    if (number <= 0) {
+        number = doc.storage().insert(mark, nullptr, 0);
+        doc.setMarkLinkId(mark, number);
+    }
+    doc.setMarkLinkId(link, doc.storage().insert(link, nullptr, -number));
+}
+
 } // namespace DataFileTest

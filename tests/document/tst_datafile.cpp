@@ -26,6 +26,8 @@ private slots:
     void windows1251FileKeepsWhatItCannotEncode();
     void branchTextInMemoryPastesBack_data();
     void branchTextInMemoryPastesBack();
+    void deeplyNestedFileLoadsSavesAndCloses_data();
+    void deeplyNestedFileLoadsSavesAndCloses();
 };
 
 void TestDataFile::goldenFilesCarryTheirChecksum_data()
@@ -214,6 +216,51 @@ void TestDataFile::branchTextInMemoryPastesBack()
     QCOMPARE(pastedLink->isLink(), buffer);
     QCOMPARE(doc->getDescription(pastedLink), buffer ? QStringLiteral("shown") : QString());
     QCOMPARE(DocTest::checkConsistency(doc.doc.get()), QString());
+}
+
+void TestDataFile::deeplyNestedFileLoadsSavesAndCloses_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("bare document") << int(Kind::Bare);
+    QTest::newRow("document of a window") << int(Kind::OfWindow);
+}
+
+// A file decides how deep the tree grows: nothing on the way may need a
+// stack frame per level, nor walk the levels above each new theme.
+void TestDataFile::deeplyNestedFileLoadsSavesAndCloses()
+{
+    QFETCH(int, kind);
+    const int depth = 200000;
+    QByteArray body = "<!--|FormatVersion=15-->\n<!--|DataLocale=\"UTF-8\"-->\n<!--0-->root\n";
+    body.reserve(body.size() + depth * 16);
+    for (int level = 1; level <= depth; ++level)
+        body += "<!--" + QByteArray::number(level) + "-->t\nx\n";
+    body.chop(1);
+    const auto levels = [](QuillData &doc) {
+        int count = 0;
+        for (QuillItem *node = QuillItem::childByName(doc.root(), QStringLiteral("t")); node; node = node->firstChild())
+            ++count;
+        return count;
+    };
+    auto doc = std::make_unique<Document>(Kind(kind));
+    (*doc)->setUndoRedoEnabled(true);
+    QCOMPARE(loadBytes(**doc, withCrcLine(body)), int(Loaded));
+    QCOMPARE(levels(**doc), depth);
+    const QByteArray saved = savedBytes(**doc);
+    // Below the first level each theme was made on its parent's day: "|".
+    const QByteArray deepest = "<!--" + QByteArray::number(depth) + "[|]-->t\nx\n<!--|CRC=";
+    QVERIFY(saved.contains(deepest));
+    (*doc)->clear();
+    QCOMPARE((*doc)->root()->firstChild() == nullptr, kind == int(Kind::Bare));
+    QCOMPARE(loadBytes(**doc, saved), int(Loaded));
+    QCOMPARE(levels(**doc), depth);
+    // Deleted for good and brought back, one level after the other.
+    QVERIFY((*doc)->deleteForever(QuillItem::childByName((*doc)->root(), QStringLiteral("t")), true));
+    QCOMPARE(levels(**doc), 0);
+    (*doc)->undo();
+    QCOMPARE(levels(**doc), depth);
+    doc.reset();
+    QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
 }
 
 QMR_TEST_MAIN(TestDataFile)

@@ -1,6 +1,5 @@
 #include "datafiletesthelpers.h"
 
-#include "applicationservices.h"
 #include "reminder.h"
 #include "undoredo.h"
 
@@ -32,13 +31,6 @@ QByteArray records(const QString &compact)
     }
     return out;
 }
-
-// The application as a real one counts its System log.
-class CountingServices : public QmrTest::FakeApplicationServices
-{
-public:
-    int syslogLineCount() const override { return syslog.size(); }
-};
 
 } // namespace
 
@@ -190,6 +182,7 @@ void TestDataFileReader::cancelledLoadKeepsTheDocument()
     QmrTest::env().presenter.choiceAnswers.enqueue(2);
     QCOMPARE(loadBytes(*doc, dataFile("\nnew root text\n<!--1mark1-->A\n<!--1link1-->B")), int(LoadFailed));
     QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
+    QCOMPARE(QmrTest::env().presenter.boxes.first().title, QStringLiteral("Conflict found"));
     QCOMPARE(QmrTest::env().presenter.boxes.first().text,
              QStringLiteral("Try to replace old text by new text. What to do?"));
     // The marks and links of the document are registered as before, and it keeps a Trash.
@@ -306,7 +299,7 @@ void TestDataFileReader::badInput_data()
     QTest::newRow("unknown data in a tag") << dataFile("\n<!--1 mark2-->A") << int(Loaded)
                                            << "When loading...\tUnknown data in tag <!--1 mark2-->" << 2;
     QTest::newRow("child of a link") << dataFile("\n<!--1mark1-->M\n<!--1link1-->L\n<!--2-->child\ntext")
-                                     << int(Loaded) << "" << 4;
+                                     << int(Loaded) << "Error in file: a theme under a link in line 4" << 4;
     QByteArray garbage(4096, '\0');
     QRandomGenerator random(20261227);
     for (char &byte : garbage)
@@ -334,6 +327,9 @@ void TestDataFileReader::badInput()
         QCOMPARE(logLinesWith(logged), 1);
     for (const QString &line : QmrTest::env().services.syslog)
         QVERIFY2(line.size() < 1000, "a report quotes at most the start of a tag");
+    // Bad input is no fault of the program: no instability warning.
+    for (const QmrTest::ShownBox &box : QmrTest::env().presenter.boxes)
+        QVERIFY2(box.title != QLatin1String("Assert"), qPrintable(box.text));
     if (themes >= 0)
         QCOMPARE(doc->itemCounter(), themes);
     QCOMPARE(DocTest::checkConsistency(doc.doc.get()), QString());
@@ -532,8 +528,6 @@ void TestDataFileReader::escapedTableHeaderName()
 
 void TestDataFileReader::systemLogMessagesDuringALoad()
 {
-    CountingServices services;
-    setApplicationServices(&services);
     Document doc;
     QCOMPARE(loadBytes(*doc, dataFile("\n<!--1 mark2-->A")), int(Loaded));
     QCOMPARE(boxesWith(QStringLiteral("System Log takes new messages while loading")), 1);
@@ -544,7 +538,6 @@ void TestDataFileReader::systemLogMessagesDuringALoad()
                            nullptr, true),
              int(Loaded));
     QCOMPARE(boxesWith(QStringLiteral("System Log takes new messages while loading")), 0);
-    setApplicationServices(&QmrTest::env().services);
 }
 
 void TestDataFileReader::plaintextIsNeverLogged()

@@ -21,25 +21,6 @@ QByteArray today()
     return todayGroup().toLatin1();
 }
 
-// A theme made as a user makes it: recorded when the document records.
-QuillItem *theme(QuillData &doc, QuillItem *parent, const QString &name, const QString &text = QString())
-{
-    QuillItem *made = doc.createTopChild(parent, name, text);
-    if (QuillItem *last = parent->lastChild(); last && last != made)
-        doc.moveItem(made, last);
-    return made;
-}
-
-void makeLink(QuillData &doc, QuillItem *mark, QuillItem *link)
-{
-    int number = mark->getMarkLinkId();
-    if (number <= 0) {
-        number = doc.storage().insert(mark, nullptr, 0);
-        doc.setMarkLinkId(mark, number);
-    }
-    doc.setMarkLinkId(link, doc.storage().insert(link, nullptr, -number));
-}
-
 QByteArray branchBytes(QuillData &doc, QuillItem *current, int flags, const MarkedTreeItemList *marked = nullptr)
 {
     QBuffer buffer;
@@ -51,6 +32,27 @@ QByteArray branchBytes(QuillData &doc, QuillItem *current, int flags, const Mark
     stream.flush();
     return buffer.data();
 }
+
+// A file that takes the first bytes it is given and then fails every write.
+class FillingDevice : public QIODevice
+{
+public:
+    explicit FillingDevice(qint64 capacity) : m_capacity(capacity) {}
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 length) override
+    {
+        if (m_taken + length > m_capacity)
+            return -1;
+        m_taken += length;
+        return length;
+    }
+
+private:
+    qint64 m_capacity;
+    qint64 m_taken = 0;
+};
 
 } // namespace
 
@@ -83,6 +85,10 @@ private slots:
     void withoutHiddenParts();
     void onlyTheDescription();
     void writeErrors();
+    void deviceFillingUpDuringTheRecords_data();
+    void deviceFillingUpDuringTheRecords();
+    void dateGroups_data();
+    void dateGroups();
     void fileReplacedOnlyWhenComplete();
     void tableHeaderNamesSurvive();
     void plaintextIsNeverLogged();
@@ -118,7 +124,7 @@ void TestDataFileWriter::referencesKeepTheCrcLine()
 {
     Document doc(Kind::WithSettings);
     doc.settings.setSValue(sidmnDataLocale, QStringLiteral("Windows-1251"));
-    theme(*doc, doc->root(), QString::fromUtf8("Ц 日"), QString::fromUtf8("x 😀"));
+    userTheme(*doc, doc->root(), QString::fromUtf8("Ц 日"), QString::fromUtf8("x 😀"));
     int result = -2;
     const QByteArray bytes = savedBytes(*doc, 0, &result);
     QCOMPARE(result, int(WriteReferencesBit));
@@ -132,7 +138,7 @@ void TestDataFileWriter::referencesKeepTheCrcLine()
 void TestDataFileWriter::unusableCharacterSetIsReplaced()
 {
     Document doc;
-    theme(*doc, doc->root(), QString::fromUtf8("Ц"));
+    userTheme(*doc, doc->root(), QString::fromUtf8("Ц"));
     int result = -2;
     const QByteArray bytes = savedBytes(*doc, 0, &result, QStringLiteral("UTF-16"));
     QCOMPARE(result, int(WriteDone));
@@ -144,9 +150,9 @@ void TestDataFileWriter::unusableCharacterSetIsReplaced()
 void TestDataFileWriter::branchOfALink()
 {
     Document doc;
-    QuillItem *mark = theme(*doc, doc->root(), QStringLiteral("M"), QStringLiteral("mark text"));
-    theme(*doc, mark, QStringLiteral("C"));
-    QuillItem *link = theme(*doc, doc->root(), QStringLiteral("L"));
+    QuillItem *mark = userTheme(*doc, doc->root(), QStringLiteral("M"), QStringLiteral("mark text"));
+    userTheme(*doc, mark, QStringLiteral("C"));
+    QuillItem *link = userTheme(*doc, doc->root(), QStringLiteral("L"));
     makeLink(*doc, mark, link);
     doc->setDateCreation(mark, QDate(2020, 1, 1));
     doc->setDateModification(mark, QDate(2020, 1, 1));
@@ -174,14 +180,14 @@ void TestDataFileWriter::markAndLinkGroupsOfABranch()
     QFETCH(bool, linkInside);
     QFETCH(QByteArray, expected);
     Document doc;
-    QuillItem *branch = theme(*doc, doc->root(), QStringLiteral("B"));
-    QuillItem *mark = theme(*doc, branch, QStringLiteral("M"), QStringLiteral("m"));
-    QuillItem *outside = theme(*doc, doc->root(), QStringLiteral("outside link"));
+    QuillItem *branch = userTheme(*doc, doc->root(), QStringLiteral("B"));
+    QuillItem *mark = userTheme(*doc, branch, QStringLiteral("M"), QStringLiteral("m"));
+    QuillItem *outside = userTheme(*doc, doc->root(), QStringLiteral("outside link"));
     makeLink(*doc, mark, outside);
     if (linkInside)
-        makeLink(*doc, mark, theme(*doc, branch, QStringLiteral("inner link")));
-    QuillItem *outerMark = theme(*doc, doc->root(), QStringLiteral("outer mark"), QStringLiteral("not written"));
-    makeLink(*doc, outerMark, theme(*doc, branch, QStringLiteral("outer mark's link")));
+        makeLink(*doc, mark, userTheme(*doc, branch, QStringLiteral("inner link")));
+    QuillItem *outerMark = userTheme(*doc, doc->root(), QStringLiteral("outer mark"), QStringLiteral("not written"));
+    makeLink(*doc, outerMark, userTheme(*doc, branch, QStringLiteral("outer mark's link")));
     // Dates of the same day as the branch root's are written as "[|]" under it.
     const QByteArray written = branchBytes(*doc, branch, WriteBranch);
     QByteArray sameDay = expected;
@@ -194,7 +200,7 @@ void TestDataFileWriter::markAndLinkGroupsOfABranch()
 void TestDataFileWriter::markWithoutLinkIsOrdinary()
 {
     Document doc;
-    QuillItem *mark = theme(*doc, doc->root(), QStringLiteral("lonely mark"));
+    QuillItem *mark = userTheme(*doc, doc->root(), QStringLiteral("lonely mark"));
     doc->setMarkLinkId(mark, doc->storage().insert(mark, nullptr, 0));
     QVERIFY(mark->isMark());
     const QByteArray bytes = savedBytes(*doc);
@@ -205,10 +211,10 @@ void TestDataFileWriter::markWithoutLinkIsOrdinary()
 void TestDataFileWriter::markedThemes()
 {
     Document doc;
-    QuillItem *a = theme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("a"));
-    theme(*doc, a, QStringLiteral("A1"));
-    theme(*doc, doc->root(), QStringLiteral("between"));
-    QuillItem *b = theme(*doc, doc->root(), QStringLiteral("B"));
+    QuillItem *a = userTheme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("a"));
+    userTheme(*doc, a, QStringLiteral("A1"));
+    userTheme(*doc, doc->root(), QStringLiteral("between"));
+    QuillItem *b = userTheme(*doc, doc->root(), QStringLiteral("B"));
     const MarkedTreeItemList marked{b, a};
     QCOMPARE(branchBytes(*doc, a, WriteBranch, &marked),
              "<!--|TableHeaders=-->\n<!--1" + today() + "-->B\n<!--1" + today() + "-->A\na\n<!--2[|]-->A1");
@@ -217,14 +223,14 @@ void TestDataFileWriter::markedThemes()
 void TestDataFileWriter::resolvedLinks()
 {
     Document doc;
-    QuillItem *branch = theme(*doc, doc->root(), QStringLiteral("B"));
-    QuillItem *outerMark = theme(*doc, doc->root(), QStringLiteral("outer"), QStringLiteral("<p>rich</p>"));
+    QuillItem *branch = userTheme(*doc, doc->root(), QStringLiteral("B"));
+    QuillItem *outerMark = userTheme(*doc, doc->root(), QStringLiteral("outer"), QStringLiteral("<p>rich</p>"));
     doc->setThemeTypeRaw(outerMark, TextRich);
-    theme(*doc, outerMark, QStringLiteral("outer child"), QStringLiteral("child text"));
-    QuillItem *link = theme(*doc, branch, QStringLiteral("link"));
+    userTheme(*doc, outerMark, QStringLiteral("outer child"), QStringLiteral("child text"));
+    QuillItem *link = userTheme(*doc, branch, QStringLiteral("link"));
     makeLink(*doc, outerMark, link);
-    QuillItem *innerMark = theme(*doc, branch, QStringLiteral("inner"));
-    QuillItem *innerLink = theme(*doc, branch, QStringLiteral("inner link"));
+    QuillItem *innerMark = userTheme(*doc, branch, QStringLiteral("inner"));
+    QuillItem *innerLink = userTheme(*doc, branch, QStringLiteral("inner link"));
     makeLink(*doc, innerMark, innerLink);
     const QByteArray written = branchBytes(*doc, branch, WriteBranch | WriteResolveLinks);
     // The outside mark's content is written in the link's place; links inside stay links.
@@ -235,12 +241,12 @@ void TestDataFileWriter::resolvedLinks()
 void TestDataFileWriter::resolvedLinksNeverLoop()
 {
     Document doc;
-    QuillItem *branch = theme(*doc, doc->root(), QStringLiteral("B"));
-    QuillItem *first = theme(*doc, doc->root(), QStringLiteral("first"));
-    QuillItem *second = theme(*doc, doc->root(), QStringLiteral("second"));
-    makeLink(*doc, first, theme(*doc, branch, QStringLiteral("to first")));
-    makeLink(*doc, second, theme(*doc, first, QStringLiteral("to second")));
-    makeLink(*doc, first, theme(*doc, second, QStringLiteral("back to first")));
+    QuillItem *branch = userTheme(*doc, doc->root(), QStringLiteral("B"));
+    QuillItem *first = userTheme(*doc, doc->root(), QStringLiteral("first"));
+    QuillItem *second = userTheme(*doc, doc->root(), QStringLiteral("second"));
+    makeLink(*doc, first, userTheme(*doc, branch, QStringLiteral("to first")));
+    makeLink(*doc, second, userTheme(*doc, first, QStringLiteral("to second")));
+    makeLink(*doc, first, userTheme(*doc, second, QStringLiteral("back to first")));
     const QByteArray written = branchBytes(*doc, branch, WriteBranch | WriteResolveLinks);
     QCOMPARE(written.count("-->to first"), 1);
     QCOMPARE(written.count("-->to second"), 1);
@@ -250,11 +256,11 @@ void TestDataFileWriter::resolvedLinksNeverLoop()
 void TestDataFileWriter::lostLinkDataIsRepaired()
 {
     Document doc;
-    QuillItem *mark = theme(*doc, doc->root(), QStringLiteral("M"), QStringLiteral("m"));
-    QuillItem *link = theme(*doc, doc->root(), QStringLiteral("L"));
+    QuillItem *mark = userTheme(*doc, doc->root(), QStringLiteral("M"), QStringLiteral("m"));
+    QuillItem *link = userTheme(*doc, doc->root(), QStringLiteral("L"));
     makeLink(*doc, mark, link);
     link->setTextUR(QuillItem::colText, QStringLiteral("own text"));
-    theme(*doc, link, QStringLiteral("own child"), QStringLiteral("child text"));
+    userTheme(*doc, link, QStringLiteral("own child"), QStringLiteral("child text"));
     doc->setUndoRedoEnabled(true);
 
     int result = 0;
@@ -289,8 +295,8 @@ void TestDataFileWriter::lostLinkDataIsRepaired()
 void TestDataFileWriter::lostLinkDataNeverReplacesTheFile()
 {
     Document doc;
-    QuillItem *mark = theme(*doc, doc->root(), QStringLiteral("M"));
-    QuillItem *link = theme(*doc, doc->root(), QStringLiteral("L"));
+    QuillItem *mark = userTheme(*doc, doc->root(), QStringLiteral("M"));
+    QuillItem *link = userTheme(*doc, doc->root(), QStringLiteral("L"));
     makeLink(*doc, mark, link);
     link->setTextUR(QuillItem::colText, QStringLiteral("own text"));
     const QString path = writeBytes(QStringLiteral("kept.qmr"), "previous content");
@@ -314,6 +320,9 @@ void TestDataFileWriter::tagLikeLines_data()
     QTest::newRow("letter after the start") << "<!--a-->x" << "<!--a-->x" << 0;
     QTest::newRow("CRC line") << "<!--|CRC=00000000" << "<!--|CRC=00000000" << 0;
     QTest::newRow("not at a line start") << "x <!--3-->" << "x <!--3-->" << 0;
+    QTest::newRow("after an empty line") << "a\n\n<!--4-->" << "a\n\n <!--4-->" << 1;
+    QTest::newRow("after markup lines") << "<p>a</p>\n<p>b</p>\n<!--2 x" << "<p>a</p>\n<p>b</p>\n <!--2 x" << 1;
+    QTest::newRow("opening inside a line") << "<b><!--1--></b>\n<!--x" << "<b><!--1--></b>\n<!--x" << 0;
 }
 
 void TestDataFileWriter::tagLikeLines()
@@ -322,7 +331,7 @@ void TestDataFileWriter::tagLikeLines()
     QFETCH(QString, written);
     QFETCH(int, protectedLines);
     Document doc;
-    theme(*doc, doc->root(), QStringLiteral("A"), text);
+    userTheme(*doc, doc->root(), QStringLiteral("A"), text);
     const QByteArray bytes = savedBytes(*doc);
     QVERIFY(bytes.contains("-->A\n" + written.toUtf8() + "\n<!--|CRC="));
     QCOMPARE(boxesWith(QStringLiteral("Found unexpected tag(s). See system log")), protectedLines ? 1 : 0);
@@ -338,8 +347,8 @@ void TestDataFileWriter::tagLikeLines()
 void TestDataFileWriter::unclosedTagLineKeepsTheNextTheme()
 {
     Document doc;
-    theme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("<!--5 not closed"));
-    theme(*doc, doc->root(), QStringLiteral("B"), QStringLiteral("b"));
+    userTheme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("<!--5 not closed"));
+    userTheme(*doc, doc->root(), QStringLiteral("B"), QStringLiteral("b"));
     Document back;
     QCOMPARE(loadBytes(*back, savedBytes(*doc)), int(Loaded));
     QCOMPARE(outline(back->root()), QStringLiteral("/|\n  A| <!--5 not closed\n  B|b"));
@@ -348,9 +357,9 @@ void TestDataFileWriter::unclosedTagLineKeepsTheNextTheme()
 void TestDataFileWriter::onlyText()
 {
     Document doc;
-    QuillItem *mark = theme(*doc, doc->root(), QStringLiteral("A#"), QStringLiteral("a # text\n<!--3-->"));
-    makeLink(*doc, mark, theme(*doc, doc->root(), QStringLiteral("link")));
-    theme(*doc, doc->root(), QStringLiteral("B"));
+    QuillItem *mark = userTheme(*doc, doc->root(), QStringLiteral("A#"), QStringLiteral("a # text\n<!--3-->"));
+    makeLink(*doc, mark, userTheme(*doc, doc->root(), QStringLiteral("link")));
+    userTheme(*doc, doc->root(), QStringLiteral("B"));
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     QTextStream stream(&buffer);
@@ -375,10 +384,10 @@ void TestDataFileWriter::treeStructures()
     QFETCH(int, flags);
     QFETCH(QStringList, names);
     Document doc;
-    QuillItem *a = theme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("text of A"));
-    theme(*doc, a, QStringLiteral("B"), QStringLiteral("text of B"));
-    QuillItem *c = theme(*doc, a, QStringLiteral("C"));
-    theme(*doc, c, QStringLiteral("D"), QStringLiteral("text of D"));
+    QuillItem *a = userTheme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("text of A"));
+    userTheme(*doc, a, QStringLiteral("B"), QStringLiteral("text of B"));
+    QuillItem *c = userTheme(*doc, a, QStringLiteral("C"));
+    userTheme(*doc, c, QStringLiteral("D"), QStringLiteral("text of D"));
     const QByteArray bytes = savedBytes(*doc, flags);
     QVERIFY(!bytes.contains("text of"));
     QStringList written;
@@ -392,7 +401,7 @@ void TestDataFileWriter::treeStructures()
 void TestDataFileWriter::withoutHiddenParts()
 {
     Document doc;
-    QuillItem *a = theme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("x<HIDDEN>secret</hidden>y"));
+    QuillItem *a = userTheme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("x<HIDDEN>secret</hidden>y"));
     QCOMPARE(branchBytes(*doc, a, WriteBranch | WriteWithoutHidden),
              "<!--|TableHeaders=-->\n<!--0" + today() + "-->A\nxy");
 }
@@ -400,8 +409,8 @@ void TestDataFileWriter::withoutHiddenParts()
 void TestDataFileWriter::onlyTheDescription()
 {
     Document doc;
-    QuillItem *a = theme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("only # this\n<!--1-->"));
-    theme(*doc, a, QStringLiteral("child"), QStringLiteral("not this"));
+    QuillItem *a = userTheme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("only # this\n<!--1-->"));
+    userTheme(*doc, a, QStringLiteral("child"), QStringLiteral("not this"));
     QCOMPARE(branchBytes(*doc, a, WriteBranch | WriteOnlyDescription | WriteOnlyText),
              QByteArray("only # this\n<!--1-->"));
     // An encrypted theme's text is never written alone.
@@ -414,7 +423,7 @@ void TestDataFileWriter::onlyTheDescription()
 void TestDataFileWriter::writeErrors()
 {
     Document doc;
-    theme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("text"));
+    userTheme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("text"));
     QFile full(QStringLiteral("/dev/full"));
     if (!full.open(QIODevice::ReadWrite))
         QSKIP("no /dev/full");
@@ -443,10 +452,64 @@ void TestDataFileWriter::writeErrors()
     QCOMPARE(boxesWith(QStringLiteral("Error writing file\n") + nowhere), 1);
 }
 
+void TestDataFileWriter::deviceFillingUpDuringTheRecords_data()
+{
+    QTest::addColumn<int>("missingBytes");
+    // The records are far more than the stream buffers at once.
+    QTest::newRow("in the first records") << 90000;
+    QTest::newRow("in the middle") << 45000;
+    QTest::newRow("in the last record") << 1;
+}
+
+void TestDataFileWriter::deviceFillingUpDuringTheRecords()
+{
+    QFETCH(int, missingBytes);
+    Document doc;
+    for (int i = 0; i < 200; ++i)
+        userTheme(*doc, doc->root(), QStringLiteral("Theme %1").arg(i), QString(500, QLatin1Char('a' + i % 26)));
+    const QByteArray whole = branchBytes(*doc, doc->root(), 0);
+    QVERIFY(whole.size() > 100000);
+
+    FillingDevice device(whole.size() - missingBytes);
+    QVERIFY(device.open(QIODevice::WriteOnly));
+    QTextStream stream(&device);
+    QString codec;
+    QCOMPARE(doc->saveDataToStream(stream, doc->root(), nullptr, 0, nullptr, nullptr, QStringLiteral("filling.qmr"),
+                                   nullptr, false, codec, false, false, false),
+             int(WriteErrorBit));
+    QCOMPARE(boxesWith(QStringLiteral("Error writing file\nfilling.qmr")), 1);
+}
+
+void TestDataFileWriter::dateGroups_data()
+{
+    QTest::addColumn<QDate>("creation");
+    QTest::addColumn<QDate>("modification");
+    QTest::addColumn<bool>("sameAsParent");
+    QTest::addColumn<QString>("group");
+    QTest::newRow("one day") << QDate(2024, 11, 23) << QDate(2024, 11, 23) << false << "[23.11.2024]";
+    QTest::newRow("leading zeros") << QDate(2003, 2, 1) << QDate(2003, 2, 1) << false << "[01.02.2003]";
+    QTest::newRow("changed later") << QDate(2019, 5, 3) << QDate(2019, 5, 10) << false << "[03.05.2019;7]";
+    QTest::newRow("changed earlier") << QDate(2006, 5, 4) << QDate(2006, 5, 2) << false << "[04.05.2006;-2]";
+    QTest::newRow("over years") << QDate(1999, 12, 31) << QDate(2024, 12, 31) << false << "[31.12.1999;9132]";
+    QTest::newRow("short year") << QDate(7, 3, 9) << QDate(7, 3, 9) << false << "[09.03.7]";
+    QTest::newRow("before the common era") << QDate(-44, 3, 15) << QDate(-44, 3, 15) << false << "[15.03.-44]";
+    QTest::newRow("no date") << QDate() << QDate() << false << "[00.00.0]";
+    QTest::newRow("parent's date") << QDate(2020, 1, 1) << QDate(2020, 1, 4) << true << "[|;3]";
+}
+
+void TestDataFileWriter::dateGroups()
+{
+    QFETCH(QDate, creation);
+    QFETCH(QDate, modification);
+    QFETCH(bool, sameAsParent);
+    QFETCH(QString, group);
+    QCOMPARE(QuillData::dateGroupText(creation, modification, sameAsParent), group);
+}
+
 void TestDataFileWriter::fileReplacedOnlyWhenComplete()
 {
     Document doc;
-    theme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("new text"));
+    userTheme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("new text"));
     const QString path = writeBytes(QStringLiteral("replaced.qmr"), "old content");
     QCOMPARE(doc->saveDataToFile(path, 0), int(WriteDone));
     const QByteArray bytes = readBytes(path);
@@ -465,7 +528,7 @@ void TestDataFileWriter::tableHeaderNamesSurvive()
     // The set as the settings text holds it: every leaf escaped.
     const QString sets = QStringLiteral("((%1,\"a\\\"b\",\"c\\\\d\"),(\"\",\"1\"))").arg(escapeString(name, true));
     QCOMPARE(doc.settings.setTableHeaderList(sets), QString());
-    QuillItem *table = theme(*doc, doc->root(), QStringLiteral("T"), QStringLiteral("1\t2"));
+    QuillItem *table = userTheme(*doc, doc->root(), QStringLiteral("T"), QStringLiteral("1\t2"));
     doc->setThemeTypeRaw(table, TextTable);
     doc->setTableHeader(table, name);
     doc->setTableColumnsWidth(table, {20, -1});
@@ -485,8 +548,8 @@ void TestDataFileWriter::tableHeaderNamesSurvive()
 void TestDataFileWriter::plaintextIsNeverLogged()
 {
     Document doc;
-    QuillItem *branch = theme(*doc, doc->root(), QStringLiteral("secret branch"));
-    theme(*doc, branch, QStringLiteral("secret name"), QStringLiteral("<!--1 secret line"));
+    QuillItem *branch = userTheme(*doc, doc->root(), QStringLiteral("secret branch"));
+    userTheme(*doc, branch, QStringLiteral("secret name"), QStringLiteral("<!--1 secret line"));
     QString plaintext;
     QTextStream stream(&plaintext);
     QString codec = QStringLiteral("UTF-8");
@@ -504,7 +567,7 @@ void TestDataFileWriter::plaintextIsNeverLogged()
 void TestDataFileWriter::autosaveGivesUpWithoutWriting()
 {
     Document doc;
-    theme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("text"));
+    userTheme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("text"));
     const QString path = writeBytes(QStringLiteral("autosave.qmr"), "previous autosave");
     // An edit that stays open: the autosave waits ten seconds and then gives up.
     doc->beginEditTree();

@@ -39,8 +39,11 @@ private slots:
     void givenDocumentOutlivesTheView();
     void lockIsHeldByTheOutermostCall();
     void secondViewClearsTheHistory();
+    void comingAndGoingViewsKeepTheHistory();
+    void viewOfARootlessDocumentUnregisters();
     void documentWithoutRootCannotBeLocked();
     void menuDeleteUndoRedoClearsTheHistory();
+    void menuDeleteUndoRedoWaitsForTheOpenSeries();
     void undoAsksAboutOpenLeaves_data();
     void undoAsksAboutOpenLeaves();
     void invalidSettingsReachTheDocument();
@@ -66,6 +69,10 @@ void TestLinkListView::givenDocumentOutlivesTheView()
     {
         LinkListView view(nullptr, &doc, nullptr, nullptr);
         QCOMPARE(doc.views().size(), 1);
+        // Registering is no lock: the view becomes current when it first locks.
+        QCOMPARE(doc.currentView(), nullptr);
+        view.lockData();
+        view.unlockData();
         QCOMPARE(doc.currentView(), &view);
     }
     QVERIFY(doc.views().isEmpty());
@@ -117,6 +124,41 @@ void TestLinkListView::secondViewClearsTheHistory()
     QCOMPARE(doc.currentView(), &second);
 }
 
+void TestLinkListView::comingAndGoingViewsKeepTheHistory()
+{
+    QuillData doc(nullptr, nullptr, nullptr);
+    LinkListView first(nullptr, &doc, nullptr, nullptr);
+    first.setUndoRedoEnabled(true);
+    if (QuillData *locked = first.lockData())
+        locked->createTopChild(locked->root(), QStringLiteral("a"), QString());
+    first.unlockData();
+    {
+        LinkListView second(nullptr, &doc, nullptr, nullptr);
+        QCOMPARE(doc.getUndoStepCount(), 1);
+        QCOMPARE(doc.currentView(), &first);
+    }
+    QCOMPARE(doc.getUndoStepCount(), 1);
+    QCOMPARE(doc.currentView(), &first);
+    QCOMPARE(doc.views().size(), 1);
+    QVERIFY(mutexIsFree(doc));
+}
+
+void TestLinkListView::viewOfARootlessDocumentUnregisters()
+{
+    QuillData doc(nullptr, nullptr, nullptr);
+    {
+        LinkListView view(nullptr, &doc, nullptr, nullptr);
+        view.lockData();
+        view.unlockData();
+        doc.deleteThemeWithoutSubthemes(doc.root());
+        QVERIFY(!doc.root());
+    }
+    QVERIFY(doc.views().isEmpty());
+    QCOMPARE(doc.currentView(), nullptr);
+    QVERIFY(mutexIsFree(doc));
+    QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
+}
+
 void TestLinkListView::documentWithoutRootCannotBeLocked()
 {
     QuillData doc(nullptr, nullptr, nullptr);
@@ -148,6 +190,27 @@ void TestLinkListView::menuDeleteUndoRedoClearsTheHistory()
     view.menuDeleteUndoRedo();
     QCOMPARE(doc.getUndoStepCount() + doc.getRedoStepCount(), 0);
     QVERIFY(!view.isDataLocked());
+}
+
+void TestLinkListView::menuDeleteUndoRedoWaitsForTheOpenSeries()
+{
+    // An operation of the document asks for it while its series is open.
+    QuillData doc(nullptr, nullptr, nullptr);
+    LinkListView view(nullptr, &doc, nullptr, nullptr);
+    view.setUndoRedoEnabled(true);
+    QuillItem *a = doc.createTopChild(doc.root(), QStringLiteral("a"), QString());
+    doc.beginEditTree();
+    doc.beginUndoSeries();
+    QuillItem *b = doc.createTopChild(doc.root(), QStringLiteral("b"), QString());
+    view.menuDeleteUndoRedo();
+    QCOMPARE(doc.undoRedo()->depth(), 1);
+    QVERIFY(doc.takeItemAndInsertItem(b, a));
+    doc.endUndoSeries();
+    doc.endEditTree(true);
+    QCOMPARE(doc.getUndoStepCount() + doc.getRedoStepCount(), 0);
+    QCOMPARE(childNames(a), QStringList({"b"}));
+    QCOMPARE(checkConsistency(&doc), QString());
+    QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
 }
 
 void TestLinkListView::undoAsksAboutOpenLeaves_data()

@@ -61,6 +61,10 @@ private slots:
     void recordKeepsItsLinksWhenItsMarkGoes();
     void linksKeepTheirOrderThroughRemovals();
     void removeLinksWithoutUnitTellsEachLink();
+    void aLinkUnderAnotherLinkOfTheMarkStays_data();
+    void aLinkUnderAnotherLinkOfTheMarkStays();
+    void undoingALinkToAMissingMarkGivesTheRegistryBack();
+    void recordedRemoveLinksFreesARecordWithoutMark();
     void copyIsExact_data();
     void copyIsExact();
     void clearEmptiesTheRegistry();
@@ -377,6 +381,71 @@ void TestMLStorage::removeLinksWithoutUnitTellsEachLink()
     QCOMPARE(changed.count(), 2);
     QVERIFY(!record->hasLinks());
     QCOMPARE(record->mark, mark);
+}
+
+void TestMLStorage::aLinkUnderAnotherLinkOfTheMarkStays_data()
+{
+    QTest::addColumn<bool>("recording");
+    QTest::newRow("recording") << true;
+    QTest::newRow("not recording") << false;
+}
+
+void TestMLStorage::aLinkUnderAnotherLinkOfTheMarkStays()
+{
+    // The links of a leaving mark are told one by one while the record holds
+    // them: the first one turning ordinary must not delete the second, its
+    // leaf child, out of that record.
+    QFETCH(bool, recording);
+    Fixture f;
+    QuillItem *mark = f.add(QStringLiteral("M"));
+    QuillItem *link = f.add(QStringLiteral("L"));
+    QuillItem *inner = appendTheme(f.doc, link, QStringLiteral("inner"));
+    f.registerAs(mark, 1);
+    f.registerAs(link, -1);
+    f.registerAs(inner, -1);
+    f.doc.setUndoRedoEnabled(recording);
+    f.storage().deleteEntry(1, nullptr, mark);
+    QCOMPARE(shape(f.doc.root()), QStringLiteral("M,L(inner)"));
+    QCOMPARE(mark->getMarkLinkId(), 0);
+    QCOMPARE(link->getMarkLinkId(), 0);
+    QCOMPARE(inner->getMarkLinkId(), 0);
+    QCOMPARE(f.storage().findMarkRecord(1), nullptr);
+    QCOMPARE(checkConsistency(&f.doc), QString());
+}
+
+void TestMLStorage::undoingALinkToAMissingMarkGivesTheRegistryBack()
+{
+    Fixture f;
+    f.registerAs(f.add(QStringLiteral("mark")), 1);
+    QuillItem *link = f.add(QStringLiteral("link"));
+    f.doc.setUndoRedoEnabled(true);
+    const QString before = dumpTree(&f.doc);
+    QCOMPARE(f.storage().insert(link, nullptr, -3), -3);
+    f.doc.undo();
+    QCOMPARE(f.storage().findMarkRecord(3), nullptr);
+    QCOMPARE(dumpTree(&f.doc), before);
+    f.doc.redo();
+    QCOMPARE(linkNames(f.storage().findMarkRecord(3)), QStringList({"link"}));
+    f.doc.undo();
+    QCOMPARE(f.storage().insertUR(f.add(QStringLiteral("next")), 0), 2);
+    QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
+}
+
+void TestMLStorage::recordedRemoveLinksFreesARecordWithoutMark()
+{
+    // Links read before their mark; removing the last one frees the record under the loop.
+    Fixture f;
+    f.registerAs(f.add(QStringLiteral("l0")), -4);
+    f.registerAs(f.add(QStringLiteral("l1")), -4);
+    f.doc.setUndoRedoEnabled(true);
+    const QString before = dumpTree(&f.doc);
+    QSignalSpy changed(&f.storage(), &MLStorage::idChanged);
+    f.storage().removeLinks(f.storage().findMarkRecord(4), nullptr);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(f.storage().recordCount(), 0);
+    f.doc.undo();
+    QCOMPARE(dumpTree(&f.doc), before);
+    QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
 }
 
 void TestMLStorage::copyIsExact_data()

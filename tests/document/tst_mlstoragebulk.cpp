@@ -1,7 +1,9 @@
 #include "qmrtest.h"
 
+#include "branchtesthelpers.h"
 #include "documenttesthelpers.h"
 
+#include <QSet>
 #include <QSignalSpy>
 
 using namespace DocTest;
@@ -69,6 +71,19 @@ struct Fixture
     QuillData doc;
 };
 
+// "A=0(B=-1),M=1" for the branch under the theme: names with their numbers.
+QString numberedShape(const QuillItem *theme)
+{
+    QStringList parts;
+    for (const QuillItem *child = theme->firstChild(); child; child = child->nextSibling()) {
+        QString part = QStringLiteral("%1=%2").arg(name(child)).arg(child->getMarkLinkId());
+        if (child->firstChild())
+            part += QLatin1Char('(') + numberedShape(child) + QLatin1Char(')');
+        parts.append(part);
+    }
+    return parts.join(QLatin1Char(','));
+}
+
 QStringList boxTexts()
 {
     QStringList texts;
@@ -101,6 +116,8 @@ private slots:
     void aLoadIntoAThemeIsUndoneWithItsRegistry();
     void aPastedBufferIsUndoneWithItsRegistry();
     void snapshotsKeepTheirThemes();
+    void orphanLinksOfALoadKeepRegisteredChildren_data();
+    void orphanLinksOfALoadKeepRegisteredChildren();
 };
 
 void TestMLStorageBulk::pack_data()
@@ -285,10 +302,12 @@ void TestMLStorageBulk::mergeIntoPlaceholders()
     f.add(f.doc.storage(), "L:-1 M:4 m:-4 m2:-4 K:7");
     aside.mergeStorage(&f.doc.storage(), nullptr, &placeholders);
     aside.move(&f.doc.storage(), nullptr);
-    // Each decrypted theme took its placeholder's place; the placeholders,
-    // and the outside link of the lost mark, are ordinary themes now.
-    QCOMPARE(f.numbers(), QString("Out=1 out=-2 w=-3 lone=0 1=0 4=0 4=0 7=0 9=0 L=-1 M=2 m=-2 m2=-2 K=3"));
-    QCOMPARE(dumpRegistry(f.doc.storage()), QString("1 M=Out L=L\n2 M=M L=out,m,m2\n3 M=K L=w\n4 M=- L="));
+    // Each decrypted theme took its placeholder's place and number; the
+    // placeholders, and the outside link of the lost mark, are ordinary
+    // themes now. Nothing of the loaded registry stayed behind, so nothing
+    // was appended and the numbers are not packed.
+    QCOMPARE(f.numbers(), QString("Out=1 out=-3 w=-5 lone=0 1=0 4=0 4=0 7=0 9=0 L=-1 M=3 m=-3 m2=-3 K=5"));
+    QCOMPARE(dumpRegistry(f.doc.storage()), QString("1 M=Out L=L\n3 M=M L=out,m,m2\n5 M=K L=w"));
     QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
     QCOMPARE(checkConsistency(&f.doc), QString());
 }
@@ -377,6 +396,51 @@ void TestMLStorageBulk::snapshotsKeepTheirThemes()
     f.doc.deleteForever(a, true);
     QCOMPARE(f.doc.getUndoStepCount(), 0);
     QCOMPARE(checkConsistency(&f.doc), QString());
+}
+
+void TestMLStorageBulk::orphanLinksOfALoadKeepRegisteredChildren_data()
+{
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("registry");
+    QTest::addColumn<QStringList>("boxes");
+    const QStringList linksWithoutMark{"Error: Links without mark\n"};
+    QTest::newRow("a link under a link to the same missing mark")
+        << "<!--1link1-->A\n<!--2link1-->B\n" << "A=0(B=0)" << "" << linksWithoutMark;
+    QTest::newRow("a link of a kept mark under a link to a missing mark")
+        << "<!--1mark2-->M\n<!--1link2-->m\n<!--1link1-->A\n<!--2link2-->B\n" << "M=1,m=-1,A=0(B=-1)"
+        << "1 M=M L=m,B" << linksWithoutMark;
+    QTest::newRow("a mark under a link to a missing mark")
+        << "<!--1link1-->A\n<!--2mark2-->M\n<!--1link2-->m\n" << "A=0(M=1),m=-1" << "1 M=M L=m"
+        << linksWithoutMark;
+    QTest::newRow("an ordinary leaf under a link to a missing mark goes")
+        << "<!--1link1-->A\n<!--2-->c\n" << "A=0" << "" << linksWithoutMark;
+    QTest::newRow("an ordinary leaf to be expanded goes")
+        << "<!--1link1-->A\n<!--2@@-->c\n" << "A=0" << "" << linksWithoutMark;
+    QTest::newRow("an ordinary child with children of its own stays")
+        << "<!--1link1-->A\n<!--2-->c\n<!--3-->d\n" << "A=0(c=0(d=0))" << "" << linksWithoutMark;
+}
+
+void TestMLStorageBulk::orphanLinksOfALoadKeepRegisteredChildren()
+{
+    // The registry tells the orphan links while it walks its records: the
+    // theme told must not take with it a theme that a record still holds.
+    QFETCH(QString, records);
+    QFETCH(QString, shape);
+    QFETCH(QString, registry);
+    QFETCH(QStringList, boxes);
+    Fixture f;
+    QSignalSpy expanded(&f.doc, &QuillData::needExpand);
+    QVERIFY(BranchTest::loadUnder(f.doc, f.doc.root(), records));
+    QCOMPARE(numberedShape(f.doc.root()), shape);
+    QCOMPARE(dumpRegistry(f.doc.storage()), registry);
+    QCOMPARE(boxTexts(), boxes);
+    QCOMPARE(checkConsistency(&f.doc), QString());
+    // Only themes of the tree are asked to expand; the pointers are only compared.
+    QSet<const QuillItem *> inTree;
+    walk(f.doc.root(), [&inTree](QuillItem *node, int) { inTree.insert(node); });
+    for (const QList<QVariant> &signal : qAsConst(expanded))
+        QVERIFY(inTree.contains(signal.at(0).value<QuillItem *>()));
 }
 
 QMR_TEST_MAIN(TestMLStorageBulk)

@@ -87,6 +87,7 @@ private slots:
     void goneViewIsNoLongerCurrent();
     void resetDropsTheHistoryFirst_data();
     void resetDropsTheHistoryFirst();
+    void viewLockedDuringTheResetKeepsTheNextStep();
     void undoClosesLeavesInsideABracket();
     void siblingsAtTheEnds();
     void newItemCountsThemes();
@@ -368,6 +369,25 @@ void TestQuillData::resetDropsTheHistoryFirst()
     QCOMPARE(doc.companion()->root()->childCount(), 0);
     QCOMPARE(checkConsistency(&doc), QString());
     QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
+}
+
+void TestQuillData::viewLockedDuringTheResetKeepsTheNextStep()
+{
+    // A view answers the reset's update of the new root by locking the document.
+    QuillData doc(nullptr, nullptr, nullptr);
+    FakeView view(&doc);
+    doc.registerLLV(&view);
+    doc.setUndoRedoEnabled(true);
+    QObject::connect(&doc, &QuillData::internalUpdateTheme, [&doc, &view](QuillItem *theme, QuillItem::Columns column) {
+        if (theme == doc.root() && column == QuillItem::colWholeTheme)
+            doc.setCurrentView(&view);
+    });
+    child(doc, doc.root(), QStringLiteral("old"));
+    doc.clear();
+    QCOMPARE(doc.currentView(), nullptr);
+    child(doc, doc.root(), QStringLiteral("first command"));
+    QCOMPARE(doc.getUndoStepCount(), 1);
+    doc.unregisterLLV(&view);
 }
 
 void TestQuillData::undoClosesLeavesInsideABracket()

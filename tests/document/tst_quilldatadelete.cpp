@@ -45,6 +45,8 @@ private slots:
     void linkAboveItsOwnMark();
     void trashTakenOutByAnUndo();
     void linksOfAMarkEnd();
+    void firstChildOfAnEndingLinkLeavesTheRegistry_data();
+    void firstChildOfAnEndingLinkLeavesTheRegistry();
     void deepChain_data();
     void deepChain();
 };
@@ -290,6 +292,57 @@ void TestQuillDataDelete::linksOfAMarkEnd()
     QCOMPARE(QmrTest::env().presenter.boxes.size(), 2);
     QVERIFY(QmrTest::env().presenter.boxes.at(1).text.contains(QLatin1String("A18071")));
     QCOMPARE(doc.root()->childCount(), 0);
+}
+
+void TestQuillDataDelete::firstChildOfAnEndingLinkLeavesTheRegistry_data()
+{
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<bool>("deleteLinks");
+    QTest::addColumn<int>("innerNumber");
+    QTest::addColumn<QString>("after");
+    for (const bool recording : {true, false}) {
+        const QByteArray mode = recording ? ", recording" : ", not recording";
+        QTest::newRow("links deleted, link child" + mode) << recording << true << -2 << "K";
+        QTest::newRow("links kept, link child" + mode) << recording << false << -2 << "L,K";
+        QTest::newRow("links kept, mark child" + mode) << recording << false << 3 << "L(inner),K";
+    }
+}
+
+// The deleted mark's link turns ordinary and loses its first child, which
+// must take its registry entry along; a mark there stays.
+void TestQuillDataDelete::firstChildOfAnEndingLinkLeavesTheRegistry()
+{
+    QFETCH(bool, recording);
+    QFETCH(bool, deleteLinks);
+    QFETCH(int, innerNumber);
+    QFETCH(QString, after);
+    QuillData doc(nullptr, nullptr, nullptr);
+    buildShape(doc, doc.root(), QStringLiteral("M,L(inner),K"));
+    registerAs(doc, findByName(doc, QStringLiteral("M")), 1);
+    registerAs(doc, findByName(doc, QStringLiteral("L")), -1);
+    registerAs(doc, findByName(doc, QStringLiteral("K")), 2);
+    QuillItem *inner = findByName(doc, QStringLiteral("inner"));
+    registerAs(doc, inner, innerNumber);
+    doc.setUndoRedoEnabled(recording);
+    const QString before = shape(doc.root());
+    if (!deleteLinks)
+        answer(false);
+    QVERIFY(doc.deleteForever(findByName(doc, QStringLiteral("M")), deleteLinks));
+    QCOMPARE(shape(doc.root()), after);
+    QCOMPARE(checkConsistency(&doc), QString());
+    // The last link of K gone, K is an ordinary theme and its record gone too.
+    const MarkRecord *record = doc.storage().findMarkRecord(qAbs(innerNumber));
+    if (innerNumber < 0)
+        QVERIFY(!record || !record->findLink(inner));
+    else
+        QVERIFY(record && record->mark == inner);
+    if (recording) {
+        doc.undo();
+        QCOMPARE(shape(doc.root()), before);
+        QCOMPARE(checkConsistency(&doc), QString());
+    }
+    QCOMPARE(countBoxes(linksQuestion), deleteLinks ? 0 : 1);
+    QCOMPARE(QmrTest::env().presenter.boxes.size(), deleteLinks ? 0 : 1);
 }
 
 void TestQuillDataDelete::deepChain_data()

@@ -484,6 +484,7 @@ void TestQuillDataFields::loadedText()
     const QList<QmrTest::ShownBox> &boxes = QmrTest::env().presenter.boxes;
     QCOMPARE(boxes.size(), asked ? 1 : 0);
     if (asked) {
+        QCOMPARE(boxes.at(0).title, QString("Conflict found"));
         QCOMPARE(boxes.at(0).text, QString("Try to replace old text by new text. What to do?"));
         QCOMPARE(boxes.at(0).buttons, (QStringList{"Stay old text", "Stay new text", "Cancel"}));
         QCOMPARE(boxes.at(0).defaultIndex, 2);

@@ -1,5 +1,6 @@
 #include "qmrtest.h"
 
+#include "datafiletesthelpers.h"
 #include "documenttesthelpers.h"
 #include "settings.h"
 
@@ -71,6 +72,8 @@ private slots:
     void datesTag();
     void outlineNumber_data();
     void outlineNumber();
+    void walksEndOnALinkAboveItsMark_data();
+    void walksEndOnALinkAboveItsMark();
     void copyMarkItem();
     void exchangePartner_data();
     void exchangePartner();
@@ -321,6 +324,53 @@ void TestQuillDataMarks::outlineNumber()
     if (theme == QLatin1String("K"))
         f.m->setIntUR(QuillItem::colExportSibling, 2);
     QCOMPARE(f.doc.outlineNumber(f.byName(theme), top.isEmpty() ? nullptr : f.byName(top)), number);
+}
+
+void TestQuillDataMarks::walksEndOnALinkAboveItsMark_data()
+{
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("hand-built tree") << false;
+    QTest::newRow("data file") << true;
+}
+
+// L links to M, which stands below L: the walk up from N through the marks
+// of the parents comes back to M again and again.
+void TestQuillDataMarks::walksEndOnALinkAboveItsMark()
+{
+    QFETCH(bool, fromFile);
+    Fixture f;
+    if (fromFile) {
+        const QByteArray body = "<!--|FormatVersion=15-->\n<!--|DataLocale=\"UTF-8\"-->\n<!--0-->root\n"
+                                "<!--1link1-->L\n<!--2mark1-->M\ntext of M\n<!--3-->N\n<!--1-->X";
+        // Silent: the damage warning goes to the System log only.
+        QCOMPARE(DataFileTest::loadBytes(f.doc, DataFileTest::withCrcLine(body), QStringLiteral("load.qmr"), 0,
+                                         nullptr, true),
+                 int(Loaded));
+        QCOMPARE(QmrTest::env().services.syslog.size(), 1);
+    } else {
+        QuillItem *l = f.add(nullptr, QStringLiteral("L"));
+        QuillItem *m = f.add(l, QStringLiteral("M"), QStringLiteral("text of M"));
+        f.add(m, QStringLiteral("N"));
+        f.add(nullptr, QStringLiteral("X"));
+        f.registerAs(m, 1);
+        f.registerAs(l, -1);
+    }
+    QuillItem *m = f.byName(QStringLiteral("M"));
+    QuillItem *n = f.byName(QStringLiteral("N"));
+    QuillItem *x = f.byName(QStringLiteral("X"));
+    QVERIFY(m && n && x);
+    QCOMPARE(f.doc.findMark(m->parent()), m);
+    QVERIFY(f.doc.isInBranch(n, m));
+    QVERIFY(!f.doc.isInBranch(n, x));
+    QCOMPARE(f.doc.codedBranchRoot(n), nullptr);
+    QVERIFY(!f.doc.isInClosedCodedBranch(n));
+    n->setIntUR(QuillItem::colExportSibling, 1);
+    m->setIntUR(QuillItem::colExportSibling, 2);
+    QCOMPARE(f.doc.outlineNumber(n), QString());
+    // A move into the damaged branch asks the same walks.
+    QVERIFY(f.doc.takeItemAndInsertItem(x, n));
+    QCOMPARE(x->parent(), n);
+    QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
 }
 
 void TestQuillDataMarks::copyMarkItem()

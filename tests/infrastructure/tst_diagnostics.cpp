@@ -264,20 +264,28 @@ void TestDiagnostics::realQuestionClosedWithEscapeIsNo()
 void TestDiagnostics::realChoiceReturnsTheClickedButton()
 {
     setMessagePresenter(nullptr);
-    whenBoxShows([](QMessageBox *box) {
+    QStringList titles;
+    whenBoxShows([&titles](QMessageBox *box) {
+        titles.append(box->windowTitle());
         for (QAbstractButton *button : box->buttons()) {
             if (button->text() == "Local")
                 button->click();
         }
     });
-    const int chosen = messagePresenter()->askChoice("Select", "details", {"System", "Local", "No settings"}, 0, 0,
-                                                     nullptr);
-    whenBoxShows([](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); });
-    const int escaped = messagePresenter()->askChoice("Select", "details", {"System", "Local", "No settings"}, 0, 0,
-                                                      nullptr);
+    const int chosen = messagePresenter()->askChoice("Storage", "Select", "details", {"System", "Local", "No settings"},
+                                                     0, 0, nullptr);
+    whenBoxShows([&titles](QMessageBox *box) {
+        titles.append(box->windowTitle());
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    const int escaped = messagePresenter()->askChoice(QString(), "Select", "details",
+                                                      {"System", "Local", "No settings"}, 0, 0, nullptr);
     setMessagePresenter(&QmrTest::env().presenter);
     QCOMPARE(chosen, 1);
     QCOMPARE(escaped, 0);
+    QCOMPARE(titles.size(), 2);
+    QCOMPARE(titles.at(0), QString("Storage"));
+    QVERIFY(titles.at(1) != QLatin1String("Storage"));
 }
 
 void TestDiagnostics::reportWithoutApplicationDoesNotAbort()

@@ -184,6 +184,7 @@ void TestMyRegistry::firstUseQuestion()
     QCOMPARE(boxes().size(), 1);
     const QmrTest::ShownBox box = boxes().at(0);
     QCOMPARE(box.kind, -2);
+    QCOMPARE(box.title, QString());
     QCOMPARE(box.text, QString("Select settings storage"));
     QCOMPARE(box.buttons, QStringList({"System", "Local", "No settings"}));
     QCOMPARE(box.detailedText, questionDetails);

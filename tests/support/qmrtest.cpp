@@ -37,10 +37,11 @@ bool ScriptedPresenter::askYesNo(const QString &title, const QString &text, QWid
     return yesNoAnswers.isEmpty() ? false : yesNoAnswers.dequeue();
 }
 
-int ScriptedPresenter::askChoice(const QString &text, const QString &detailedText, const QStringList &buttons,
-                                 int defaultIndex, int escapeIndex, QWidget *)
+int ScriptedPresenter::askChoice(const QString &title, const QString &text, const QString &detailedText,
+                                 const QStringList &buttons, int defaultIndex, int escapeIndex, QWidget *)
 {
     ShownBox box;
+    box.title = title;
     box.text = text;
     box.kind = -2;
     box.buttons = buttons;

@@ -35,7 +35,7 @@ class ScriptedPresenter : public MessagePresenter
 public:
     void showMessage(const QString &title, const QString &text, int kind, QWidget *parent) override;
     bool askYesNo(const QString &title, const QString &text, QWidget *parent) override;
-    int askChoice(const QString &text, const QString &detailedText, const QStringList &buttons,
+    int askChoice(const QString &title, const QString &text, const QString &detailedText, const QStringList &buttons,
                   int defaultIndex, int escapeIndex, QWidget *parent) override;
 
     QList<ShownBox> boxes;
@@ -51,6 +51,8 @@ class FakeApplicationServices : public ApplicationServices
 public:
     QString messageContext(const QWidget *widget) const override;
     void syslogAppend(const QString &line) override;
+    // Counted like the real System log, so that the reader notices lines logged during a load.
+    int syslogLineCount() const override { return syslog.size(); }
     double faceRate() const override { return rate; }
 
     QStringList syslog;
