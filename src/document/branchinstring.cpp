@@ -1,8 +1,8 @@
 #include "branchinstring.h"
 
-#include <QTextStream>
+#include "wipe.h"
 
-#include <algorithm>
+#include <QTextStream>
 
 BranchInString::BranchInString() = default;
 
@@ -24,8 +24,5 @@ QTextStream *BranchInString::writeStream()
 void BranchInString::clear()
 {
     m_stream.reset();
-    // A copy held elsewhere shares the characters; overwriting would only detach this one.
-    if (m_text.isDetached())
-        std::fill(m_text.begin(), m_text.end(), QChar(0));
-    m_text = QString();
+    wipeString(m_text);
 }
