@@ -26,14 +26,16 @@ function(qmr_add_library name)
 endfunction()
 
 # One test program per tst_*.cpp of the calling folder. Each test runs
-# offscreen; the test support library gives it a home of its own.
+# offscreen; the test support library gives it a home of its own. INCLUDES
+# names the test folders below whose fixture helpers it shares.
 function(qmr_add_tests)
-    cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;LABELS;INCLUDES" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
     foreach(source ${tests})
         get_filename_component(name ${source} NAME_WE)
         add_executable(${name} ${source})
         target_link_libraries(${name} PRIVATE qmr_testsupport ${ARG_LIBS})
+        target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES
             LABELS "${ARG_LABELS}"

@@ -3,6 +3,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh tools/install-packages.sh
-cmake -S . -B build -G Ninja
-cmake --build build -j "$(nproc)" --target quillmere
+jobs=${JOBS:-$(nproc)}
+cmake -S . -B build -G Ninja -DQMR_WERROR=ON >/dev/null
+cmake --build build -j "$jobs" --target quillmere bench_datafile
 exec ./build/src/mainwindow/quillmere "$@"

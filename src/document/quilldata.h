@@ -8,6 +8,7 @@
 #include "mlstorage.h"
 #include "quillitem.h"
 
+#include <QClipboard>
 #include <QDate>
 #include <QList>
 #include <QObject>
@@ -549,7 +550,7 @@ public slots:
     void pasteList(MarkedTreeItemList *markedItemList, QuillItem *curItem);
     void appendTextToSource(QuillItem *theme, const QString &s);
     // Clipboard transfer: a change of the clipboard (a QClipboard::Mode) while listening.
-    void clipboardChanged(int mode);
+    void clipboardChanged(QClipboard::Mode mode);
 
     // Encrypted branches
     void menuForgetPassword();

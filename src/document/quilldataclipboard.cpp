@@ -168,7 +168,7 @@ QString QuillData::listenThemeName(const QString &templateText, const QTime &tim
     return name;
 }
 
-void QuillData::clipboardChanged(int mode)
+void QuillData::clipboardChanged(QClipboard::Mode mode)
 {
     // The selection changes with every mouse selection on X11; only copies count.
     if (!m_listenClipboardOn || !m_listenTarget || mode != QClipboard::Clipboard)

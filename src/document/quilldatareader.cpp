@@ -24,6 +24,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -46,7 +47,11 @@ int headerEndIn(const Text &text, int start = 0)
 {
     int pos = start;
     for (int line = 0; line < headerLineCount; ++line) {
-        const int feed = text.indexOf('\n', pos);
+        int feed;
+        if constexpr (std::is_same_v<Text, QString>)
+            feed = text.indexOf(QLatin1Char('\n'), pos);
+        else
+            feed = text.indexOf('\n', pos);
         if (feed < 0)
             return text.size();
         pos = feed + 1;
