@@ -131,9 +131,11 @@ void TestHtmlPlugins::fragments_data()
     QTest::newRow("p with attributes") << "a<p class=\"x\">b" << QStringList{"a", "<p class=\"x\">b"};
     QTest::newRow("pre is no paragraph") << "a<pre>b</pre>" << QStringList{"a<pre>b</pre>"};
     QTest::newRow("a second anchor begins a fragment")
-        << "x<a href=\"1\">1</a> y <a href=\"2\">2</a>z" << QStringList{"x<a href=\"1\">1</a> y ", "<a href=\"2\">2</a>z"};
+        << "x<a href=\"1\">1</a> y <a href=\"2\">2</a>z"
+        << QStringList{"x<a href=\"1\">1</a> y ", "<a href=\"2\">2</a>z"};
     QTest::newRow("an anchor after a border counts anew")
-        << "<a href=\"1\">1</a><br><a href=\"2\">2</a>" << QStringList{"<a href=\"1\">1</a><br>", "<a href=\"2\">2</a>"};
+        << "<a href=\"1\">1</a><br><a href=\"2\">2</a>"
+        << QStringList{"<a href=\"1\">1</a><br>", "<a href=\"2\">2</a>"};
     QTest::newRow("closing tags make no border") << "a</p>b</a>c" << QStringList{"a</p>b</a>c"};
     QTest::newRow("a tag without its end") << "a<b" << QStringList{"a<b"};
     QTest::newRow("a final border leaves no empty fragment") << "a<br>" << QStringList{"a<br>"};

@@ -61,7 +61,8 @@ void TestSortPlugins::simpleSortPlain_data()
     QTest::newRow("only empty lines") << "\n\n\n" << "";
     QTest::newRow("only white space") << " \n\t" << "\t\n \n";
     QTest::newRow("CRLF lines keep their ends") << "b\r\n\r\na\r\n" << "a\r\nb\r\n";
-    QTest::newRow("surrogate pairs") << emoji + QLatin1String("\nz") << QLatin1String("z\n") + emoji + QLatin1Char('\n');
+    QTest::newRow("surrogate pairs") << emoji + QLatin1String("\nz")
+                                     << QLatin1String("z\n") + emoji + QLatin1Char('\n');
 }
 
 void TestSortPlugins::simpleSortPlain()
