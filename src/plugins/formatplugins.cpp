@@ -7,6 +7,7 @@
 #include "richtexteditbase.h"
 #include "textutils.h"
 
+#include <QApplication>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -353,7 +354,8 @@ bool plFormatOldText::prepare(int mode, const MultipleSelection &selection, bool
                               QWidget *window)
 {
     if (!m_dialog) {
-        m_dialog = new FormatOldTextDialog(window);
+        // A selection run names no window: the dialog belongs to the one the user works in.
+        m_dialog = new FormatOldTextDialog(window ? window : QApplication::activeWindow());
         // The first dialog starts from its own defaults; a later one from the last accepted options.
         if (m_tabSize > 0)
             m_dialog->setValues(m_from, m_to, m_tabSize);

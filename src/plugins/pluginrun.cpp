@@ -8,14 +8,32 @@
 #include "quilldata.h"
 #include "quillitem.h"
 #include "textutils.h"
+#include "undoredo.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 namespace {
 
 const char runContext[] = "Quillhall";
 const char deniedText[] = "Plugin denied for current theme";
 const char resultTitle[] = "Result";
+const char tooBigForUndo[] = "This run changes more than the undo history can hold (about %1 MB, %2 MB are free): it "
+                             "cannot be undone, and the earlier changes can no longer be undone either.\n"
+                             "Run it anyway?";
+// What the undo history counts beside the characters (two bytes each): for
+// a changed name or text (24 for an action, 8 for a text), for a new
+// modification date (24 and 16), and at least for a copy made into a new
+// theme (its insertion, number, name, text, dates, place and kind), so that
+// a run the history cannot hold is always noticed.
+const qint64 changeUndoCost = 32;
+const qint64 dateUndoCost = 40;
+const qint64 copyUndoCost = 320;
+
+QString runText(const char *text)
+{
+    return QCoreApplication::translate(runContext, text);
+}
 
 // The window's view holds the document while the run works on it.
 class DocumentLock
@@ -36,6 +54,19 @@ private:
     PluginRunWindow &m_window;
     QuillData *m_doc;
 };
+
+// The theme a run starts from: the current theme, or for a run over several
+// themes its mark or the root.
+QuillItem *runTarget(QuillData *doc, QuillItem *current, int mode, const MultipleSelection &selection)
+{
+    if (!doc)
+        return nullptr;
+    if (mode == Multiple && selection.range == MultipleSelection::AllThemes)
+        return doc->root();
+    if (mode == Multiple)
+        return doc->findMark(current);
+    return current;
+}
 
 // One run of one plug-in; made for the run and dropped after it.
 class PluginRun
@@ -58,9 +89,23 @@ private:
     // A new first child of the parent named like the plug-in, of the source's text kind.
     QuillItem *insertResultTheme(QuillItem *parent, const QString &text, QuillItem *source);
     void takeKind(QuillItem *copy, QuillItem *source);
-    // Processes and stores or copies one theme; false when it is passed over with its branch.
-    bool visit(QuillItem *theme, const MultipleSelection &selection);
+    // What a multiple run makes of one theme: a null text keeps what it has.
+    struct Change
+    {
+        QString name;
+        QString text;
+    };
+    enum class Pass { Plan, Apply };
+    // Visits the range in tree order: a theme that the pass passes over is
+    // not entered; on entering and on leaving a branch the copy parent follows.
+    void walk(const MultipleSelection &selection, Pass pass);
+    // True when the theme is passed over with its branch.
+    bool isPassedOver(QuillItem *theme) const;
+    void plan(QuillItem *theme, const MultipleSelection &selection);
+    void apply(QuillItem *theme, const MultipleSelection &selection);
     QuillItem *skipResult(QuillItem *theme) const;
+    // False when the undo history cannot hold the planned changes and the user does not want them anyway.
+    bool roomForUndo() const;
 
     PluginRunWindow &m_window;
     QuillData *m_doc;
@@ -73,6 +118,10 @@ private:
     QuillItem *m_result = nullptr;
     QuillItem *m_copyParent = nullptr;
     QuillItem *m_lastCopy = nullptr;
+    // The new names and texts, worked out before anything is stored, and how
+    // much undo history storing them takes.
+    QHash<QuillItem *, Change> m_changes;
+    qint64 m_undoCost = 0;
 };
 
 void PluginRun::takeKind(QuillItem *copy, QuillItem *source)
@@ -146,70 +195,82 @@ QuillItem *PluginRun::skipResult(QuillItem *theme) const
     return theme && theme == m_result ? theme->nextSibling() : theme;
 }
 
-bool PluginRun::visit(QuillItem *theme, const MultipleSelection &selection)
+bool PluginRun::isPassedOver(QuillItem *theme) const
 {
     if (isProtectedFromPlugins(m_doc, theme))
-        return false;
+        return true;
     // Copies outside an encrypted branch would hold its plaintext in the clear.
-    if (m_inNewTheme && theme != m_start && m_doc->isCoded(theme))
-        return false;
+    return m_inNewTheme && theme != m_start && m_doc->isCoded(theme);
+}
+
+void PluginRun::plan(QuillItem *theme, const MultipleSelection &selection)
+{
+    Change change;
     const QString name = getThemeName(theme);
-    QString newName;
     if (selection.inName) {
         const QString processed = m_plugin->process(name, m_pluginWindow, theme);
         if (!processed.isNull())
-            newName = scrubControlChars(processed);
+            change.name = m_doc->escapeSystemThemeName(scrubControlChars(processed));
     }
-    const bool link = theme->isLink();
     QString text;
-    QString newText;
-    if (!link) {
+    if (!theme->isLink()) {
         text = m_doc->getDescription(theme, false);
         if (selection.inText && m_plugin->acceptsKind(m_doc->getThemeType(theme)))
-            newText = m_plugin->process(text, m_pluginWindow, theme);
+            change.text = m_plugin->process(text, m_pluginWindow, theme);
     }
+    if (m_inNewTheme) {
+        m_undoCost += copyUndoCost + 2 * qint64((change.name.isNull() ? name : change.name).size()
+                                               + (change.text.isNull() ? text : change.text).size());
+    } else {
+        if (!change.text.isNull()) {
+            m_undoCost += changeUndoCost + 2 * qint64(text.size() + change.text.size());
+            if (m_doc->getDateModification(theme) != currentLocalDate())
+                m_undoCost += dateUndoCost;
+        }
+        if (!change.name.isNull())
+            m_undoCost += changeUndoCost + 2 * qint64(name.size() + change.name.size());
+    }
+    if (m_inNewTheme || !change.name.isNull() || !change.text.isNull())
+        m_changes.insert(theme, change);
+}
+
+void PluginRun::apply(QuillItem *theme, const MultipleSelection &selection)
+{
     // The tree plug-ins work on the theme itself.
     if (!selection.inName && !selection.inText)
         m_plugin->process(QString(), m_pluginWindow, theme);
-
+    const Change change = m_changes.value(theme);
+    const QString name = getThemeName(theme);
     if (!m_inNewTheme) {
-        if (!newText.isNull())
-            m_doc->setDescription(theme, newText, true);
-        if (!newName.isNull()) {
-            const QString escaped = m_doc->escapeSystemThemeName(newName);
-            if (escaped != name)
-                m_doc->setThemeName(theme, escaped);
-        }
-        return true;
+        if (!change.text.isNull())
+            m_doc->setDescription(theme, change.text, true);
+        if (!change.name.isNull() && change.name != name)
+            m_doc->setThemeName(theme, change.name);
+        return;
     }
     if (!m_result) {
         m_result = m_doc->insertTopChild(m_start, m_plugin->actionsData()->title, QLatin1String(""));
         m_copyParent = m_result;
     }
-    const QString copyName = m_doc->escapeSystemThemeName(newName.isNull() ? name : newName);
-    const QString copyText = link ? QString(QLatin1String("")) : (newText.isNull() ? text : newText);
+    const bool link = theme->isLink();
+    const QString copyName = change.name.isNull() ? m_doc->escapeSystemThemeName(name) : change.name;
+    QString copyText(QLatin1String(""));
+    if (!link)
+        copyText = change.text.isNull() ? m_doc->getDescription(theme, false) : change.text;
     m_lastCopy = m_doc->insertBottomChild(m_copyParent, copyName, copyText);
     if (!link)
         takeKind(m_lastCopy, theme);
-    return true;
 }
 
-void PluginRun::multiple(const MultipleSelection &selection)
+void PluginRun::walk(const MultipleSelection &selection, Pass pass)
 {
-    m_window.storeMainText();
-    // A rename still open is the user's own edit, not part of the run.
-    m_window.closeItemNameEditBox();
-    QuillItem *current = m_window.currentTheme();
-    if (!m_doc || !current)
-        return;
-    m_start = selection.range == MultipleSelection::AllThemes ? m_doc->root() : m_doc->findMark(current);
-    if (!m_start)
-        return;
-    m_doc->beginEditTree();
-    m_doc->beginUndoSeries();
     QuillItem *theme = m_start;
     for (;;) {
-        const bool entered = visit(theme, selection);
+        const bool entered = !isPassedOver(theme);
+        if (entered && pass == Pass::Plan)
+            plan(theme, selection);
+        else if (entered)
+            apply(theme, selection);
         if (selection.range == MultipleSelection::Theme)
             break;
         QuillItem *next = entered && !theme->isLink() ? skipResult(theme->firstChild()) : nullptr;
@@ -239,26 +300,49 @@ void PluginRun::multiple(const MultipleSelection &selection)
         if (finished)
             break;
     }
+}
+
+bool PluginRun::roomForUndo() const
+{
+    const UndoRedo *undo = m_doc->undoRedo();
+    if (!undo || !undo->isEnabled())
+        return true;
+    const qint64 room = undo->sizeLimit() - undo->undoStack().totalSize();
+    if (m_undoCost <= room)
+        return true;
+    const double megabyte = 1024.0 * 1024.0;
+    return askQuestion(runText(tooBigForUndo)
+                           .arg(m_undoCost / megabyte, 0, 'f', 1)
+                           .arg(qMax<qint64>(room, 0) / megabyte, 0, 'f', 1),
+                       m_pluginWindow);
+}
+
+void PluginRun::multiple(const MultipleSelection &selection)
+{
+    m_window.storeMainText();
+    // A rename still open is the user's own edit, not part of the run.
+    m_window.closeItemNameEditBox();
+    // Without a current theme only a run over all themes knows where to start.
+    m_start = runTarget(m_doc, m_window.currentTheme(), Multiple, selection);
+    if (!m_start)
+        return;
+    // Every new name and text is known before the first is stored, so that a
+    // run the undo history cannot hold changes nothing unless the user wants it.
+    if (selection.inName || selection.inText) {
+        walk(selection, Pass::Plan);
+        if (!roomForUndo())
+            return;
+    }
+    m_doc->beginEditTree();
+    m_doc->beginUndoSeries();
+    walk(selection, Pass::Apply);
     m_window.treeDataModified();
     m_window.showDescription();
     m_doc->endUndoSeries();
     m_doc->endEditTree(true);
 }
 
-QString runText(const char *text)
-{
-    return QCoreApplication::translate(runContext, text);
-}
-
 // The theme a run starts from, as far as it is known before the plug-in prepares.
-QuillItem *runTarget(QuillData *doc, QuillItem *current, int mode, const MultipleSelection &selection)
-{
-    if (!doc || !current)
-        return nullptr;
-    if (mode == Multiple)
-        return selection.range == MultipleSelection::AllThemes ? doc->root() : doc->findMark(current);
-    return current;
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "formatoldtextdialog.h"
 #include "multipleselection.h"
 #include "pluginsdialog.h"
+#include "undoredo.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
@@ -84,10 +85,13 @@ private slots:
     void selectionInNewTheme();
     void multipleOverABranch();
     void multipleNames();
+    void multipleBeyondTheUndoHistory_data();
+    void multipleBeyondTheUndoHistory();
     void multipleOverAllThemesLeavesProtectedAlone();
     void multipleInNewTheme();
     void multipleInNewThemeOverAllThemes();
     void multipleOnlyTheTheme();
+    void multipleWithoutCurrentTheme();
     void multipleTreePluginOverAllThemes();
     void parseAndDoReadsTheDialog();
 };
@@ -347,6 +351,7 @@ void TestPluginRun::multipleOverABranch()
     QCOMPARE(textOf(f.mark), QStringLiteral("mark text"));
     QCOMPARE(DocTest::name(f.zeta), QStringLiteral("Zeta"));
     QCOMPARE(window.calls, (QStringList{"store", "closeName", "modified", "show"}));
+    QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
 }
 
 void TestPluginRun::multipleNames()
@@ -362,6 +367,42 @@ void TestPluginRun::multipleNames()
     QCOMPARE(DocTest::name(f.link), QStringLiteral("lINK TO MARK"));
     QCOMPARE(DocTest::name(f.rich), QStringLiteral("rICH"));
     QCOMPARE(textOf(f.notes), QStringLiteral("wORD one\ntwo"));
+}
+
+void TestPluginRun::multipleBeyondTheUndoHistory_data()
+{
+    QTest::addColumn<bool>("inNewTheme");
+    QTest::newRow("in place") << false;
+    QTest::newRow("in new theme") << true;
+}
+
+void TestPluginRun::multipleBeyondTheUndoHistory()
+{
+    QFETCH(bool, inNewTheme);
+    Fixture f;
+    FakeRunWindow window(&*f);
+    window.current = f.notes;
+    f->setThemeName(f.beta, QStringLiteral("Beta 2"));
+    QCOMPARE(f->getUndoStepCount(), 1);
+    UndoRedo *undo = f->undoRedo();
+    undo->setSizeLimit(undo->undoStack().totalSize() + 100);
+    const QString before = DocTest::dumpTree(&*f);
+
+    // No: nothing is stored and the earlier step can still be undone.
+    runPlugin(window, indexOf("plChangeCase"), Multiple, MultipleSelection(true, true, 2), inNewTheme);
+    QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
+    QCOMPARE(QmrTest::env().presenter.boxes.at(0).title, QStringLiteral("Question"));
+    QVERIFY(QmrTest::env().presenter.boxes.at(0).text.contains(QLatin1String("cannot be undone")));
+    QCOMPARE(DocTest::dumpTree(&*f), before);
+    QCOMPARE(f->getUndoStepCount(), 1);
+    QVERIFY(window.calls.endsWith(QStringLiteral("closeName")));
+
+    // Yes: the run goes ahead as asked.
+    QmrTest::env().presenter.yesNoAnswers.enqueue(true);
+    runPlugin(window, indexOf("plChangeCase"), Multiple, MultipleSelection(true, true, 2), inNewTheme);
+    QCOMPARE(DocTest::name(inNewTheme ? f.notes->firstChild() : f.notes),
+             inNewTheme ? QStringLiteral("Invert Case") : QStringLiteral("nOTES"));
+    QCOMPARE(DocTest::checkConsistency(&*f), QString());
 }
 
 void TestPluginRun::multipleOverAllThemesLeavesProtectedAlone()
@@ -418,7 +459,8 @@ void TestPluginRun::multipleInNewThemeOverAllThemes()
     QuillItem *result = f->root()->firstChild();
     QCOMPARE(DocTest::name(result), QStringLiteral("Invert Case"));
     // Neither the Trash nor the opened encrypted branch is copied into the clear.
-    QCOMPARE(DocTest::shape(result), QStringLiteral("/(nOTES(zETA,ALPHA(gRAND),rICH,lINK TO MARK,bETA),mARK(uNDER MARK))"));
+    QCOMPARE(DocTest::shape(result),
+             QStringLiteral("/(nOTES(zETA,ALPHA(gRAND),rICH,lINK TO MARK,bETA),mARK(uNDER MARK))"));
     f->undo();
     QCOMPARE(DocTest::dumpTree(&*f), before);
 }
@@ -434,6 +476,19 @@ void TestPluginRun::multipleOnlyTheTheme()
     QCOMPARE(textOf(f.mark), QStringLiteral("MARK TEXT"));
     QCOMPARE(textOf(f.underMark), QStringLiteral("uNDER"));
     QCOMPARE(DocTest::name(f.link), QStringLiteral("Link to mark"));
+}
+
+void TestPluginRun::multipleWithoutCurrentTheme()
+{
+    Fixture f;
+    FakeRunWindow window(&*f);
+    const QString before = DocTest::dumpTree(&*f);
+    runPlugin(window, indexOf("plChangeCase"), Multiple, MultipleSelection(false, true, 2), false);
+    QCOMPARE(DocTest::dumpTree(&*f), before);
+    // All themes need no start of their own.
+    runPlugin(window, indexOf("plChangeCase"), Multiple, MultipleSelection(false, true, 3), false);
+    QCOMPARE(textOf(f.beta), QStringLiteral("BeTa"));
+    QCOMPARE(window.lockDepth, 0);
 }
 
 void TestPluginRun::multipleTreePluginOverAllThemes()
