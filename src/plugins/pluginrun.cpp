@@ -328,7 +328,7 @@ void PluginRun::multiple(const MultipleSelection &selection)
         return;
     // Every new name and text is known before the first is stored, so that a
     // run the undo history cannot hold changes nothing unless the user wants it.
-    if (selection.inName || selection.inText) {
+    if (selection.inName || selection.inText || m_inNewTheme) {
         walk(selection, Pass::Plan);
         if (!roomForUndo())
             return;

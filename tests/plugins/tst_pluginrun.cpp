@@ -372,13 +372,18 @@ void TestPluginRun::multipleNames()
 void TestPluginRun::multipleBeyondTheUndoHistory_data()
 {
     QTest::addColumn<bool>("inNewTheme");
-    QTest::newRow("in place") << false;
-    QTest::newRow("in new theme") << true;
+    QTest::addColumn<bool>("inName");
+    QTest::addColumn<bool>("inText");
+    QTest::newRow("in place") << false << true << true;
+    QTest::newRow("in new theme") << true << true << true;
+    QTest::newRow("copies without names or texts") << true << false << false;
 }
 
 void TestPluginRun::multipleBeyondTheUndoHistory()
 {
     QFETCH(bool, inNewTheme);
+    QFETCH(bool, inName);
+    QFETCH(bool, inText);
     Fixture f;
     FakeRunWindow window(&*f);
     window.current = f.notes;
@@ -389,7 +394,7 @@ void TestPluginRun::multipleBeyondTheUndoHistory()
     const QString before = DocTest::dumpTree(&*f);
 
     // No: nothing is stored and the earlier step can still be undone.
-    runPlugin(window, indexOf("plChangeCase"), Multiple, MultipleSelection(true, true, 2), inNewTheme);
+    runPlugin(window, indexOf("plChangeCase"), Multiple, MultipleSelection(inName, inText, 2), inNewTheme);
     QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
     QCOMPARE(QmrTest::env().presenter.boxes.at(0).title, QStringLiteral("Question"));
     QVERIFY(QmrTest::env().presenter.boxes.at(0).text.contains(QLatin1String("cannot be undone")));
@@ -399,7 +404,7 @@ void TestPluginRun::multipleBeyondTheUndoHistory()
 
     // Yes: the run goes ahead as asked.
     QmrTest::env().presenter.yesNoAnswers.enqueue(true);
-    runPlugin(window, indexOf("plChangeCase"), Multiple, MultipleSelection(true, true, 2), inNewTheme);
+    runPlugin(window, indexOf("plChangeCase"), Multiple, MultipleSelection(inName, inText, 2), inNewTheme);
     QCOMPARE(DocTest::name(inNewTheme ? f.notes->firstChild() : f.notes),
              inNewTheme ? QStringLiteral("Invert Case") : QStringLiteral("nOTES"));
     QCOMPARE(DocTest::checkConsistency(&*f), QString());
