@@ -4,6 +4,7 @@
 // player that counts, and a settings table whose sound file exists.
 
 #include "keyaction.h"
+#include "qmrtest.h"
 #include "reminderclock.h"
 #include "reminderkeyactions.h"
 #include "remindersound.h"
@@ -65,6 +66,15 @@ struct SoundSettings
     QString soundFile;
     std::unique_ptr<Settings> settings;
 };
+
+// How many of the boxes shown so far hold the text.
+inline int countBoxes(const QString &fragment)
+{
+    int count = 0;
+    for (const QmrTest::ShownBox &box : QmrTest::env().presenter.boxes)
+        count += box.text.contains(fragment) ? 1 : 0;
+    return count;
+}
 
 inline void registerKeyActions()
 {

@@ -24,14 +24,6 @@ QStringList messageEntries(const Reminder &reminder)
     return entries;
 }
 
-int countBoxes(const QString &fragment)
-{
-    int count = 0;
-    for (const QmrTest::ShownBox &box : QmrTest::env().presenter.boxes)
-        count += box.text.contains(fragment) ? 1 : 0;
-    return count;
-}
-
 const QString frameStart = QStringLiteral("---------------Today tasks----------------");
 const QString frameEnd = QStringLiteral("------------------------------------------");
 
@@ -88,8 +80,8 @@ void TestReminder::schedule_data()
         << "period=45" << at("2024-04-10 23:50:20") << now << "2024-04-10 23:50:30..2024-04-11 00:40:30/60"
         << QStringList{"10.04.2024 23:51", "11.04.2024 0:36"};
     QTest::newRow("alarm earlier than the reference is tomorrow's")
-        << "10:00" << at("2024-04-10 10:00:30") << now << "2024-04-10 10:00:40..2024-04-10 10:05:40/60;2024-04-11 10:00:10"
-        << QStringList{"11.04.2024 10:00"};
+        << "10:00" << at("2024-04-10 10:00:30") << now
+        << "2024-04-10 10:00:40..2024-04-10 10:05:40/60;2024-04-11 10:00:10" << QStringList{"11.04.2024 10:00"};
     QTest::newRow("alarm with yesterday as reference fires at once")
         << "10:00" << at("2024-04-10 10:00:30") << at("2024-04-09 10:00:30") << "2024-04-10 10:00:40"
         << QStringList{"10.04.2024 10:00"};
@@ -261,7 +253,8 @@ void TestReminder::oldReferenceIsToldInOneLinePerTask()
 
     const QStringList log = h.log();
     QCOMPARE(log.size(), 6);
-    const QString minuteRow = QStringLiteral("11.03.2024 10:16 every minute [missed %1 times, the last at 10.04.2024 10:14]");
+    const QString minuteRow
+        = QStringLiteral("11.03.2024 10:16 every minute [missed %1 times, the last at 10.04.2024 10:14]");
     // From 10:16 to midnight, 29 whole days, and today to 10:14.
     QVERIFY2(log.contains(minuteRow.arg(824 + 29 * 1440 + 615)), qPrintable(log.join(QLatin1Char('\n'))));
     QVERIFY(log.contains(QStringLiteral("11.03.2024 10:16 daily [missed %1 times, the last at 10.04.2024 10:14]")
@@ -282,7 +275,8 @@ void TestReminder::editedCommentKeepsThePlan()
 {
     Harness h;
     h.clock.set(at("2024-04-10 10:10:00"));
-    h.reminder->setScheduler(QStringLiteral("period=30 start=9:00 end=11:00 \"tea\""), QDate(2024, 4, 10), QTime(10, 10));
+    h.reminder->setScheduler(QStringLiteral("period=30 start=9:00 end=11:00 \"tea\""), QDate(2024, 4, 10),
+                             QTime(10, 10));
     h.tick(QStringLiteral("2024-04-10 10:30:10"));
     const Reminder::ReminderNode *task = h.reminder->firstTask();
     QCOMPARE(task->dueTime, QTime(11, 0));
@@ -313,8 +307,8 @@ void TestReminder::sound_data()
     QTest::newRow("three due tasks ring once") << "10:00 \"a\"\n10:00 \"b\"\n10:00 \"c\"" << true << false << true << 1;
     QTest::newRow("muted") << "10:00 \"a\"" << true << true << true << 0;
     QTest::newRow("silent task") << "10:00 sound=0 \"a\"" << true << false << true << 0;
-    QTest::newRow("silent task first, then one that rings") << "10:00 sound=0 \"a\"\n10:00 \"b\"" << true << false << true
-                                                             << 1;
+    QTest::newRow("silent task first, then one that rings")
+        << "10:00 sound=0 \"a\"\n10:00 \"b\"" << true << false << true << 1;
     QTest::newRow("no settings") << "10:00 \"a\"" << false << false << true << 0;
     QTest::newRow("missing sound file") << "10:00 \"a\"" << true << false << false << 0;
 }
@@ -451,8 +445,9 @@ void TestReminder::manyLinesAsk()
     h.reminder->setScheduler(text, QDate(2024, 4, 10), QTime(9, 0));
     QmrTest::env().presenter.yesNoAnswers.enqueue(answer);
     h.tickAt(at("2024-04-10 10:00:05"));
-    QCOMPARE(countBoxes(QStringLiteral("Log has additional %1 lines. Log window may open slowly.").arg(lines)),
-             asked ? 1 : 0);
+    QCOMPARE(
+        ReminderTest::countBoxes(QStringLiteral("Log has additional %1 lines. Log window may open slowly.").arg(lines)),
+        asked ? 1 : 0);
     QCOMPARE(h.reminder->logDialog()->isVisible(), shown > 0);
     QCOMPARE(h.log().size(), shown);
     // Every line left in the log keeps its task.
@@ -556,8 +551,8 @@ void TestReminder::messagesAreShownAsText()
     QFETCH(QString, message);
     Harness h;
     h.clock.set(at("2024-04-10 09:00:00"));
-    QCOMPARE(h.reminder->setScheduler(QStringLiteral("10:00 \"%1\"").arg(taskMessageForLine(message)), QDate(2024, 4, 10),
-                                      QTime(9, 0)),
+    QCOMPARE(h.reminder->setScheduler(QStringLiteral("10:00 \"%1\"").arg(taskMessageForLine(message)),
+                                      QDate(2024, 4, 10), QTime(9, 0)),
              0);
     h.tickAt(at("2024-04-10 10:00:05"));
     QVERIFY(h.reminder->logDialog()->isVisible());

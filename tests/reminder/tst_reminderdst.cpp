@@ -46,8 +46,12 @@ void TestReminderDst::ringsOnce_data()
         << QStringList{"31.03.2024 2:30 sunday"} << 1;
     QTest::newRow("period through the lost hour")
         << "period=30 start=1:00 end=4:00" << at("2024-03-30 20:00:00") << "2024-03-31 00:30:30..2024-03-31 05:00:30/60"
-        << QStringList{"31.03.2024 1:00", "31.03.2024 1:30", "31.03.2024 2:00 [missed 2 times, the last at 31.03.2024 2:30]",
-                       "31.03.2024 3:00", "31.03.2024 3:30", "31.03.2024 4:00"}
+        << QStringList{"31.03.2024 1:00",
+                       "31.03.2024 1:30",
+                       "31.03.2024 2:00 [missed 2 times, the last at 31.03.2024 2:30]",
+                       "31.03.2024 3:00",
+                       "31.03.2024 3:30",
+                       "31.03.2024 4:00"}
         << 5;
     QTest::newRow("period through the repeated hour")
         << "period=30 start=1:00 end=4:00" << at("2024-10-26 20:00:00") << "2024-10-27 00:30:30..2024-10-27 05:00:30/60"

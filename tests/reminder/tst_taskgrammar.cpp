@@ -105,8 +105,8 @@ void TestTaskGrammar::golden_data()
     row("blank at the start", " 12:30", -1, one("Unknown task", 0, " 12:30"), 0);
     row("letter at the start", "x12:30", -1, one("Unknown task", 0, "x12:30"), 0);
     row("minus at the start", "-1:30", -1, one("Unknown task", 0, "-1:30"), 0);
-    row("superscript digit", QString::fromUtf8("\xC2\xB2:30"), -1, one("Unknown task", 0, QString::fromUtf8("\xC2\xB2:30")),
-        0);
+    row("superscript digit", QString::fromUtf8("\xC2\xB2:30"), -1,
+        one("Unknown task", 0, QString::fromUtf8("\xC2\xB2:30")), 0);
     row("bad comment start", "/x", -6,
         hinted("May be not full start of comment", 0, "//<any text>", 0, "/x"), 0);
     row("bad comment in a task", "10:00 /x", -6,
@@ -121,8 +121,8 @@ void TestTaskGrammar::golden_data()
     row("quote after the time", "9:30\"a\"", -4, one("Unexpected simbol", 4, "9:30\"a\""), 0);
 
     // Messages
-    row("tag after the message", "12:30 \"Lunch\" sound=0", -19, one("Unnecessary symbol(s)", 14, "12:30 \"Lunch\" sound=0"),
-        0);
+    row("tag after the message", "12:30 \"Lunch\" sound=0", -19,
+        one("Unnecessary symbol(s)", 14, "12:30 \"Lunch\" sound=0"), 0);
     row("second message", "10:00 \"a\" \"b\"", -19, one("Unnecessary symbol(s)", 10, "10:00 \"a\" \"b\""), 0);
     row("stray character after an alarm message", "10:00 \"a\" x", -4,
         one("Unexpected simbol", 10, "10:00 \"a\" x"), 0);
@@ -137,13 +137,13 @@ void TestTaskGrammar::golden_data()
     row("sound of two", "10:00 sound=2", -9, hinted("'0' or '1' expected", 12, "sound=<0|1> ", 6, "10:00 sound=2"), 0);
     row("popup of a letter", "10:00 popup=x", -9, hinted("'0' or '1' expected", 12, "popup=<0|1> ", 6, "10:00 popup=x"),
         0);
-    row("sound without its end", "10:00 sound=1x", -4, hinted("Unexpected simbol", 13, "sound=<0|1> ", 6, "10:00 sound=1x"),
-        0);
+    row("sound without its end", "10:00 sound=1x", -4,
+        hinted("Unexpected simbol", 13, "sound=<0|1> ", 6, "10:00 sound=1x"), 0);
     row("sound without equals", "10:00 sound 1", -2, hinted("= expected", 11, "sound=<0|1> ", 6, "10:00 sound 1"), 0);
 
     // Periods, offsets, start and end
-    row("period of zero", "period=0", -8, hinted("Positive number expected", 7, "period=<positive number> ", 0, "period=0"),
-        0);
+    row("period of zero", "period=0", -8,
+        hinted("Positive number expected", 7, "period=<positive number> ", 0, "period=0"), 0);
     row("period without number", "period=x", -8,
         hinted("Positive number expected", 7, "period=<positive number> ", 0, "period=x"), 0);
     row("period cut short", "p", -7, hinted("Unknown tag", 0, "period=<positive number> ", 0, "p"), 0);
@@ -201,8 +201,10 @@ void TestTaskGrammar::golden_data()
         hinted("Date is invalid", 19, "from=<day>.<month>.<year> ", 14, "10:00 daily=2 from=31.2.2024"), 0);
     row("from without daily", "10:00 from=1.1.2024", -24,
         one("Unexpected tag 'FROM'. Must be after DAILY", 6, "10:00 from=1.1.2024"), 0);
-    row("weekly after date", "10:00 date=1 weekly=2", -21, one("WEEKLY conflict with DATE", 13, "10:00 date=1 weekly=2"), 0);
-    row("date after weekly", "10:00 weekly=2 date=1", -20, one("DATE conflict with WEEKLY", 15, "10:00 weekly=2 date=1"), 0);
+    row("weekly after date", "10:00 date=1 weekly=2", -21,
+        one("WEEKLY conflict with DATE", 13, "10:00 date=1 weekly=2"), 0);
+    row("date after weekly", "10:00 weekly=2 date=1", -20,
+        one("DATE conflict with WEEKLY", 15, "10:00 weekly=2 date=1"), 0);
     row("weekly after daily", "10:00 daily=2 weekly=2", -23,
         one("DAILY conflict with WEEKLY", 14, "10:00 daily=2 weekly=2"), 0);
     row("daily after weekly", "10:00 weekly=2 daily=2", -23,
@@ -211,8 +213,10 @@ void TestTaskGrammar::golden_data()
         one("DAILY conflict with WEEKLY", 23, "10:00 weekly=1,2,3,4,5 daily=2"), 0);
     row("date after workdays", "10:00 weekly=1,2,3,4,5 date=3", -20,
         one("DATE conflict with WEEKLY", 23, "10:00 weekly=1,2,3,4,5 date=3"), 0);
-    row("daily after date", "10:00 date=1 daily=2", -22, one("DAILY conflict with DATE", 13, "10:00 date=1 daily=2"), 0);
-    row("date after daily", "10:00 daily=2 date=1", -22, one("DAILY conflict with DATE", 14, "10:00 daily=2 date=1"), 0);
+    row("daily after date", "10:00 date=1 daily=2", -22, one("DAILY conflict with DATE", 13, "10:00 date=1 daily=2"),
+        0);
+    row("date after daily", "10:00 daily=2 date=1", -22, one("DAILY conflict with DATE", 14, "10:00 daily=2 date=1"),
+        0);
     row("weekly after from", "10:00 daily=2 from=1.1.2024 weekly=1", -23,
         one("DAILY conflict with WEEKLY", 28, "10:00 daily=2 from=1.1.2024 weekly=1"), 0);
 
@@ -312,7 +316,8 @@ void TestTaskGrammar::oneLineRecord_data()
 
     QTest::newRow("alarm") << "7:05 \"tea\"" << "alarm 7:05 mode 2 sound 1 message tea";
     QTest::newRow("alarm in Arabic-Indic digits") << arabic1230 << "alarm 12:30 mode 2 sound 1 message ";
-    QTest::newRow("doubled quotes are single") << "10:00 \"say \"\"hi\"\"\"" << "alarm 10:00 mode 2 sound 1 message say \"hi\"";
+    QTest::newRow("doubled quotes are single") << "10:00 \"say \"\"hi\"\"\""
+                                               << "alarm 10:00 mode 2 sound 1 message say \"hi\"";
     QTest::newRow("periodic") << "period=20 offset=5 start=8:00 end=18:30 sound=0 \"p\""
                               << "period 20 offset 5 start 8:00 end 18:30 mode 2 sound 0 message p";
     QTest::newRow("offset clamped low") << "period=15 offset=-5" << "period 15 offset 0 mode 2 sound 1 message ";
@@ -320,8 +325,10 @@ void TestTaskGrammar::oneLineRecord_data()
     QTest::newRow("weekly days") << "10:00 weekly=1,3,5" << "alarm 10:00 mode 1 days 1010100 sound 1 message ";
     QTest::newRow("workdays are every day") << "10:00 weekly=1,2,3,4,5"
                                             << "alarm 10:00 mode 2 days 1111100 workdays sound 1 message ";
-    QTest::newRow("daily capped at a year") << "10:00 daily=400" << "alarm 10:00 mode 3 daily 400->365 sound 1 message ";
-    QTest::newRow("daily from") << "10:00 daily=3 from=1.4.24" << "alarm 10:00 mode 3 daily 3 from 1.4.2024 sound 1 message ";
+    QTest::newRow("daily capped at a year") << "10:00 daily=400"
+                                            << "alarm 10:00 mode 3 daily 400->365 sound 1 message ";
+    QTest::newRow("daily from") << "10:00 daily=3 from=1.4.24"
+                                << "alarm 10:00 mode 3 daily 3 from 1.4.2024 sound 1 message ";
     // The current month is April 2024, with 30 days.
     QTest::newRow("a 31st moves on a month") << "10:00 date=31" << "alarm 10:00 mode 0 date 31.5.0 sound 1 message ";
     QTest::newRow("day alone") << "10:00 date=12" << "alarm 10:00 mode 0 date 12.0.0 sound 1 message ";
@@ -334,7 +341,8 @@ namespace {
 QString recordFields(const TaskRecord &r, int dailyWritten)
 {
     QStringList fields;
-    const auto clock = [](int hour, int minute) { return QStringLiteral("%1:%2").arg(hour).arg(minute, 2, 10, QLatin1Char('0')); };
+    const auto clock
+        = [](int hour, int minute) { return QStringLiteral("%1:%2").arg(hour).arg(minute, 2, 10, QLatin1Char('0')); };
     if (r.isAlarm) {
         fields << QStringLiteral("alarm") << clock(r.alarmHour, r.alarmMinute);
     } else {
@@ -405,12 +413,13 @@ void TestTaskGrammar::scheduledFields()
     const Reminder::PeriodSpec *spec = reminder.firstTask()->periodSpec.get();
     QVERIFY(spec);
     QCOMPARE(spec->created, QTime(10, 15, 30));
-    const QString actual = QStringLiteral("start %1 startGiven %2 offset %3 period %4 end %5")
-                               .arg(spec->start.toString(QStringLiteral("hh:mm")))
-                               .arg(spec->startGiven ? 1 : 0)
-                               .arg(spec->offset)
-                               .arg(spec->period)
-                               .arg(spec->end.isValid() ? spec->end.toString(QStringLiteral("hh:mm:ss")) : QStringLiteral("-"));
+    const QString actual
+        = QStringLiteral("start %1 startGiven %2 offset %3 period %4 end %5")
+              .arg(spec->start.toString(QStringLiteral("hh:mm")))
+              .arg(spec->startGiven ? 1 : 0)
+              .arg(spec->offset)
+              .arg(spec->period)
+              .arg(spec->end.isValid() ? spec->end.toString(QStringLiteral("hh:mm:ss")) : QStringLiteral("-"));
     QCOMPARE(actual, fields);
 }
 
