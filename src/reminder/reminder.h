@@ -83,6 +83,8 @@ public:
     QString errorText() const override { return m_errorText; }
     void clear(bool withLog) override;
     void setDelay(int minutes, const QString &text) override;
+    // Kept only: the ring plays the file of the window's own setting
+    // ReminderSoundFile, which no document can choose.
     void setSoundFileName(const QString &name) override { m_soundFileName = name; }
     void setSoundOff(bool off) override { m_soundOff = off; }
     void setSpritePosition(const QPoint &position) override { m_spritePosition = position; }
