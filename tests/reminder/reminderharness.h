@@ -14,6 +14,19 @@
 
 namespace ReminderTest {
 
+// Every line of the reminder's log, shown or waiting, with its runs of blanks made one.
+inline QStringList logLines(const Reminder &reminder)
+{
+    LogDialog *dialog = reminder.logDialog();
+    dialog->flushPending();
+    QStringList lines;
+    for (const QString &line : dialog->editBox()->toPlainText().split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            lines.append(line.simplified());
+    }
+    return lines;
+}
+
 struct Harness
 {
     explicit Harness(bool withSettings = true)
@@ -21,18 +34,7 @@ struct Harness
     {
     }
 
-    // Every line of the log, shown or waiting, with its runs of blanks made one.
-    QStringList log() const
-    {
-        LogDialog *dialog = reminder->logDialog();
-        dialog->flushPending();
-        QStringList lines;
-        for (const QString &line : dialog->editBox()->toPlainText().split(QLatin1Char('\n'))) {
-            if (!line.trimmed().isEmpty())
-                lines.append(line.simplified());
-        }
-        return lines;
-    }
+    QStringList log() const { return logLines(*reminder); }
 
     void tickAt(const QDateTime &moment)
     {

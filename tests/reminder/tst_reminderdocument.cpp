@@ -27,17 +27,7 @@ struct WindowDocument
     }
     Reminder *reminder() const { return dynamic_cast<Reminder *>(doc->reminder()); }
     Reminder *dateReminder() const { return dynamic_cast<Reminder *>(doc->dateReminder()); }
-    QStringList log() const
-    {
-        LogDialog *dialog = reminder()->logDialog();
-        dialog->flushPending();
-        QStringList lines;
-        for (const QString &line : dialog->editBox()->toPlainText().split(QLatin1Char('\n'))) {
-            if (!line.trimmed().isEmpty())
-                lines.append(line.simplified());
-        }
-        return lines;
-    }
+    QStringList log() const { return ReminderTest::logLines(*reminder()); }
     void tickAt(const char *moment)
     {
         clock.set(at(moment));
