@@ -3,7 +3,7 @@
 #include "debuglog.h"
 #include "myregistry.h"
 #include "passworddialog.h"
-#include "reminder.h"
+#include "recordingreminder.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -127,7 +127,7 @@ class TestBranchEncryption : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installReminderFactory(); }
+    void initTestCase() { installRecordingReminders(); }
     void init() { QmrTest::env().clearRecords(); }
 
     void encryptClosesBranchWithPlaceholders();

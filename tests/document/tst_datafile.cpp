@@ -1,6 +1,6 @@
 #include "datafiletesthelpers.h"
 
-#include "reminder.h"
+#include "recordingreminder.h"
 #include "stringtree.h"
 
 #include <QClipboard>
@@ -14,7 +14,7 @@ class TestDataFile : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installReminderFactory(); }
+    void initTestCase() { installRecordingReminders(); }
     void init() { QmrTest::env().clearRecords(); }
 
     void goldenFilesCarryTheirChecksum_data();
@@ -155,7 +155,7 @@ void TestDataFile::windowFileAdoptsItsSystemThemes()
     QCOMPARE(doc->findMark(root->child(3)), secret->child(0));
     QCOMPARE(doc->findMark(root->child(4)), secret);
     // The reminder theme holds no task: nothing was scheduled.
-    auto *reminder = dynamic_cast<Reminder *>(doc->reminder());
+    auto *reminder = dynamic_cast<RecordingReminder *>(doc->reminder());
     QVERIFY(reminder);
     QVERIFY(!reminder->calls.join(QLatin1Char(' ')).contains(QLatin1String("setScheduler")));
 }

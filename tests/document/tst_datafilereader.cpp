@@ -1,6 +1,6 @@
 #include "datafiletesthelpers.h"
 
-#include "reminder.h"
+#include "recordingreminder.h"
 #include "undoredo.h"
 
 #include <QClipboard>
@@ -39,7 +39,7 @@ class TestDataFileReader : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installReminderFactory(); }
+    void initTestCase() { installRecordingReminders(); }
     void init() { QmrTest::env().clearRecords(); }
 
     void smallestFile();
@@ -474,7 +474,7 @@ void TestDataFileReader::insertedTrashJoinsTheTrash()
 void TestDataFileReader::reminderTasks()
 {
     Document doc(Kind::OfWindow);
-    auto *reminder = dynamic_cast<Reminder *>(doc->reminder());
+    auto *reminder = dynamic_cast<RecordingReminder *>(doc->reminder());
     QVERIFY(reminder);
     reminder->calls.clear();
     doc.settings.setIValue(sidReminderShowAllTaskOnStart, 1);

@@ -3,7 +3,7 @@
 #include "documenthost.h"
 #include "documentview.h"
 #include "documenttesthelpers.h"
-#include "reminder.h"
+#include "recordingreminder.h"
 #include "settings.h"
 
 #include <QSignalSpy>
@@ -31,8 +31,8 @@ struct WindowFixture
         : doc(&window, nullptr, &settings)
     {
     }
-    Reminder *reminder() const { return dynamic_cast<Reminder *>(doc.reminder()); }
-    Reminder *dateReminder() const { return dynamic_cast<Reminder *>(doc.dateReminder()); }
+    RecordingReminder *reminder() const { return dynamic_cast<RecordingReminder *>(doc.reminder()); }
+    RecordingReminder *dateReminder() const { return dynamic_cast<RecordingReminder *>(doc.dateReminder()); }
 
     FakeMainWindow window;
     Settings settings;
@@ -70,7 +70,7 @@ class TestQuillData : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installReminderFactory(); }
+    void initTestCase() { installRecordingReminders(); }
     void init() { QmrTest::env().clearRecords(); }
 
     void documentWithoutWindow();
@@ -539,12 +539,12 @@ void TestQuillData::timerTicksTheReminder()
 void TestQuillData::reminderHooks()
 {
     WindowFixture f;
-    Reminder *main = f.reminder();
-    Reminder *date = f.dateReminder();
+    RecordingReminder *main = f.reminder();
+    RecordingReminder *date = f.dateReminder();
     QVERIFY(main && date);
     QCOMPARE(date->master(), main);
     QCOMPARE(main->master(), nullptr);
-    for (Reminder *scheduler : {main, date}) {
+    for (RecordingReminder *scheduler : {main, date}) {
         QCOMPARE(scheduler->soundFileName(), QStringLiteral("reminder.wav"));
         QVERIFY(scheduler->calls.contains(QStringLiteral("setSoundOff 0")));
         QCOMPARE(scheduler->spritePosition(), QPoint(100, 100));
@@ -572,7 +572,7 @@ void TestQuillData::noFactoryNoSchedulers()
         f.doc.menuAllTodayTasks();
         f.doc.setReminderSoundOff(true);
     }
-    installReminderFactory();
+    installRecordingReminders();
 }
 
 void TestQuillData::deleteMovesIntoTheTrash()

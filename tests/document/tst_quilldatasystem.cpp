@@ -1,7 +1,7 @@
 #include "qmrtest.h"
 
 #include "datafiletesthelpers.h"
-#include "reminder.h"
+#include "recordingreminder.h"
 #include "stringtree.h"
 
 #include <QSignalSpy>
@@ -29,13 +29,13 @@ QStringList reversed(QStringList list)
 }
 
 // A scheduler that finds an error in every task text.
-class RefusingReminder : public Reminder
+class RefusingReminder : public RecordingReminder
 {
 public:
-    using Reminder::Reminder;
+    using RecordingReminder::RecordingReminder;
     int setScheduler(const QString &taskText, const QDate &date, const QTime &time, bool flag) override
     {
-        Reminder::setScheduler(taskText, date, time, flag);
+        RecordingReminder::setScheduler(taskText, date, time, flag);
         return -1;
     }
     QString errorText() const override { return QStringLiteral("no task reads"); }
@@ -43,10 +43,7 @@ public:
 
 void installRefusingReminders()
 {
-    setReminderSchedulerFactory([](QWidget *mainWindow, Settings *settings, ReminderScheduler *master) {
-        return std::unique_ptr<ReminderScheduler>(
-            std::make_unique<RefusingReminder>(mainWindow, settings, dynamic_cast<Reminder *>(master)));
-    });
+    installRecordingReminders<RefusingReminder>();
 }
 
 // A window's document whose file had a reminder theme with a subtheme.
@@ -58,8 +55,8 @@ struct TasksFixture
                                                           "<!--0[01.03.2020]-->R\n<!--1-->__reminder\ntask one"
                                                           "\n<!--2-->more\ntask two\n<!--1-->A");
         loaded = DataFileTest::loadBytes(*doc, file, QStringLiteral("tasks.qmr"));
-        reminder = dynamic_cast<Reminder *>(doc->reminder());
-        dateReminder = dynamic_cast<Reminder *>(doc->dateReminder());
+        reminder = dynamic_cast<RecordingReminder *>(doc->reminder());
+        dateReminder = dynamic_cast<RecordingReminder *>(doc->dateReminder());
         if (reminder)
             reminder->calls.clear();
         if (dateReminder)
@@ -69,8 +66,8 @@ struct TasksFixture
 
     DataFileTest::Document doc{DataFileTest::Kind::OfWindow};
     int loaded = 0;
-    Reminder *reminder = nullptr;
-    Reminder *dateReminder = nullptr;
+    RecordingReminder *reminder = nullptr;
+    RecordingReminder *dateReminder = nullptr;
 };
 
 const QString taskText = QStringLiteral("task one\ntask two");
@@ -90,7 +87,7 @@ class TestQuillDataSystem : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installReminderFactory(); }
+    void initTestCase() { installRecordingReminders(); }
     void init() { QmrTest::env().clearRecords(); }
 
     void settingsThemeLivesInTheCompanion_data();
@@ -279,8 +276,8 @@ void TestQuillDataSystem::noReminderThemeNoTasks()
 {
     WindowDocument fixture;
     QuillData &doc = fixture.doc;
-    auto *reminder = dynamic_cast<Reminder *>(doc.reminder());
-    auto *dateReminder = dynamic_cast<Reminder *>(doc.dateReminder());
+    auto *reminder = dynamic_cast<RecordingReminder *>(doc.reminder());
+    auto *dateReminder = dynamic_cast<RecordingReminder *>(doc.dateReminder());
     QVERIFY(reminder && dateReminder);
     reminder->calls.clear();
     dateReminder->calls.clear();
@@ -319,7 +316,7 @@ void TestQuillDataSystem::reminderErrorsAreReported()
 {
     installRefusingReminders();
     TasksFixture fixture;
-    installReminderFactory();
+    installRecordingReminders();
     QVERIFY(!fixture.doc->reloadReminderTasks());
     QVERIFY(!fixture.doc->tasksFromDate(QDate(2024, 3, 1)));
     QCOMPARE(countBoxes(QStringLiteral("Reminder errors")), 2);
