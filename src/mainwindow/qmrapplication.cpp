@@ -118,6 +118,14 @@ void applyProxyArgument(const QString &argument)
     }
 }
 
+double faceRateCoefficient(const QVariant &stored)
+{
+    bool ok = false;
+    const double coefficient = stored.toString().toDouble(&ok);
+    // One the settings page cannot give would blow every size up.
+    return ok && coefficient >= 0 && coefficient <= largestFaceRateCoef ? coefficient : 0.0;
+}
+
 int startLoadFlags(const QString &fileName)
 {
     return QFileInfo(fileName).suffix().toUpper() == dataFileSuffix ? 0 : int(LoadAnyText);
@@ -240,10 +248,7 @@ void QMRApplication::readStoredValues()
     if (!dataLocaleDefault.isEmpty())
         m_firstStart = false;
     m_loadLastCount = std::abs(storedInt(registry, loadLastKey, 0));
-    bool ok = false;
-    const double coefficient = registry.value(QLatin1String(faceRateKey), 0).toString().toDouble(&ok);
-    // A coefficient the settings page cannot give would blow every size up.
-    m_faceRateCoef = ok && coefficient >= 0 && coefficient <= largestFaceRateCoef ? coefficient : 0.0;
+    m_faceRateCoef = faceRateCoefficient(registry.value(QLatin1String(faceRateKey), 0));
     m_recentsCount = storedInt(registry, recentsKey, defaultRecentsCount);
 }
 
@@ -702,6 +707,10 @@ int QMRApplication::copyFile(QFile &source, QFile &target)
         source.close();
     if (target.isOpen())
         target.close();
+    // Taken before the copy reads the source, which may touch its access time.
+    const QFileInfo sourceInfo(source.fileName());
+    const QDateTime lastRead = sourceInfo.lastRead();
+    const QDateTime lastModified = sourceInfo.lastModified();
     if (!source.open(QIODevice::ReadOnly))
         return -1;
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -732,9 +741,8 @@ int QMRApplication::copyFile(QFile &source, QFile &target)
         target.close();
         return -100;
     }
-    const QFileInfo sourceInfo(source.fileName());
-    const bool timesCopied = target.setFileTime(sourceInfo.lastRead(), QFileDevice::FileAccessTime)
-                             && target.setFileTime(sourceInfo.lastModified(), QFileDevice::FileModificationTime);
+    const bool timesCopied = target.setFileTime(lastRead, QFileDevice::FileAccessTime)
+                             && target.setFileTime(lastModified, QFileDevice::FileModificationTime);
     source.close();
     target.close();
     return timesCopied ? 0 : -55;

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QTranslator>
+#include <QVariant>
 
 #include <memory>
 
@@ -167,7 +168,7 @@ private:
     // Every window made, closed ones too: they are deleted with the application.
     QList<QPointer<QWidget>> m_madeWindows;
     QHash<const QObject *, ApplicationWindow *> m_windowOfWidget;
-    SingleInstance *m_singleInstance = nullptr;
+    QPointer<SingleInstance> m_singleInstance;
     bool m_initialised = false;
     bool m_started = false;
     LogDialog *m_syslog = nullptr;
@@ -199,6 +200,9 @@ QMRApplication *qmrApp();
 bool isProxyArgument(const QString &argument);
 // Sets the download proxy; a malformed one is reported with its password masked.
 void applyProxyArgument(const QString &argument);
+// The stored "FaceRateCoef": 0 (automatic) for a text that is not a number
+// from 0 to 8.
+double faceRateCoefficient(const QVariant &stored);
 // A start file as an absolute path, so that the window, its side files and
 // its backups do not depend on the folder the program was started in.
 QString absoluteStartPath(const QString &fileName);
