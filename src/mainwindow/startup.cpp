@@ -35,6 +35,15 @@ void printNoWindowNotice()
     std::fflush(stdout);
 }
 
+// Qt maps the interface to the screen's pixels; the face rate, measured on
+// the font in those device-independent pixels, scales only what the user's
+// font size or coefficient asks for, so nothing is scaled twice.
+void useHighDpiScaling()
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+}
+
 // The text goes to standard output as well, so that it reaches a terminal
 // and a start without a display.
 int showUsage(char *program)
@@ -42,6 +51,7 @@ int showUsage(char *program)
     printLine(usageText(), stdout);
     if (!hasDisplay())
         return 0;
+    useHighDpiScaling();
     int argc = 1;
     char *argv[] = {program, nullptr};
     QMRApplication app(argc, argv);
@@ -161,11 +171,7 @@ int runProgram(int argc, char **argv)
         return 1;
     }
 
-    // Qt maps the interface to the screen's pixels; the face rate, measured
-    // on the font in those device-independent pixels, scales only what the
-    // user's font size or coefficient asks for.
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    useHighDpiScaling();
     // The command line is the program's own: a file may be named like a Qt option.
     int qtArgc = 1;
     char *qtArgv[] = {program, nullptr};
