@@ -443,13 +443,13 @@ void TestQmrApplication::proxyPasswordIsNeverShown()
 
 void TestQmrApplication::navigationKeysReachTheFocusWidget_data()
 {
-    QTest::addColumn<int>("command");
+    QTest::addColumn<QByteArray>("slot");
     QTest::addColumn<int>("key");
 
-    QTest::newRow("Home") << 0 << int(Qt::Key_Home);
-    QTest::newRow("End") << 1 << int(Qt::Key_End);
-    QTest::newRow("PageUp") << 2 << int(Qt::Key_PageUp);
-    QTest::newRow("PageDown") << 3 << int(Qt::Key_PageDown);
+    QTest::newRow("Home") << QByteArray("gotoHome") << int(Qt::Key_Home);
+    QTest::newRow("End") << QByteArray("gotoEnd") << int(Qt::Key_End);
+    QTest::newRow("PageUp") << QByteArray("gotoPageUp") << int(Qt::Key_PageUp);
+    QTest::newRow("PageDown") << QByteArray("gotoPageDown") << int(Qt::Key_PageDown);
 }
 
 class KeyRecorder : public QObject
@@ -466,7 +466,7 @@ public:
 
 void TestQmrApplication::navigationKeysReachTheFocusWidget()
 {
-    QFETCH(int, command);
+    QFETCH(QByteArray, slot);
     QFETCH(int, key);
 
     QWidget window;
@@ -477,9 +477,7 @@ void TestQmrApplication::navigationKeysReachTheFocusWidget()
     QTRY_COMPARE(QApplication::focusWidget(), field);
     KeyRecorder recorder;
     field->installEventFilter(&recorder);
-    void (QMRApplication::*const commands[])() = {&QMRApplication::gotoHome, &QMRApplication::gotoEnd,
-                                                  &QMRApplication::gotoPageUp, &QMRApplication::gotoPageDown};
-    (app()->*commands[command])();
+    QVERIFY(QMetaObject::invokeMethod(app(), slot.constData(), Qt::DirectConnection));
     QVERIFY(recorder.keys.isEmpty());
     QTRY_COMPARE(recorder.keys, QList<int>{key});
 }
