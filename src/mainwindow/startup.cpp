@@ -176,6 +176,8 @@ int runProgram(int argc, char **argv)
     int qtArgc = 1;
     char *qtArgv[] = {program, nullptr};
     QMRApplication app(qtArgc, qtArgv);
+    // The desktop finds the menu entry, and with it the icon, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
     addPluginFolder(app);
     if (role == SingleInstance::Role::Unavailable)
         app.addStartupError(instance.errorString());

@@ -103,6 +103,7 @@ private slots:
     void systemLogShowsReportLines();
     void faceFolderReplacesAnIcon();
     void faceRateFollowsCoefficientOrFirstFont();
+    void applicationIconAtEveryScale();
     void faceRateCoefficient_data();
     void faceRateCoefficient();
     void applySystemFontStoresAndRefreshes();
@@ -238,6 +239,17 @@ void TestQmrApplication::faceRateFollowsCoefficientOrFirstFont()
     QVERIFY(app()->fontFaceRatio(large) > 2);
     QApplication::setFont(original);
     app()->setFaceRateCoef(coefficient);
+}
+
+void TestQmrApplication::applicationIconAtEveryScale()
+{
+    const double coefficient = app()->faceRateCoef();
+    app()->setFaceRateCoef(1);
+    const QIcon icon = makeApplicationIcon();
+    app()->setFaceRateCoef(coefficient);
+    QCOMPARE(icon.availableSizes(), QList<QSize>({QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(64, 64)}));
+    QVERIFY(!applicationIcon().isNull());
+    QCOMPARE(applicationIcon().cacheKey(), applicationIcon().cacheKey());
 }
 
 void TestQmrApplication::faceRateCoefficient_data()
