@@ -31,7 +31,7 @@
 #include <QLibraryInfo>
 #include <QMap>
 
-#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -228,11 +228,18 @@ void QMRApplication::init()
     loadTranslators(languageName);
 
     registerKeyActions();
+    // Asked before the settings exist: making them stores their defaults.
+    const bool defaultsStored = !MyRegistry()
+                                     .value(defaultsStorageKey(QString(), Settings::keyName(sidmnDataLocale)), QString())
+                                     .toString()
+                                     .isEmpty();
     m_settings = std::make_unique<Settings>();
     m_initialised = true;
     applyMainStyle(mainStyle());
     createSystemLog();
     m_lastSyslogTime = QDateTime::currentDateTime();
+    if (defaultsStored)
+        m_firstStart = false;
     readStoredValues();
     updateFace();
     m_showAdvicesPending = advicesAreDue();
@@ -243,11 +250,8 @@ void QMRApplication::init()
 void QMRApplication::readStoredValues()
 {
     MyRegistry registry;
-    const QString dataLocaleDefault =
-        registry.value(defaultsStorageKey(QString(), Settings::keyName(sidmnDataLocale)), QString()).toString();
-    if (!dataLocaleDefault.isEmpty())
-        m_firstStart = false;
-    m_loadLastCount = std::abs(storedInt(registry, loadLastKey, 0));
+    const qint64 loadLast = qAbs(qint64(storedInt(registry, loadLastKey, 0)));
+    m_loadLastCount = int(qMin<qint64>(loadLast, std::numeric_limits<int>::max()));
     m_faceRateCoef = faceRateCoefficient(registry.value(QLatin1String(faceRateKey), 0));
     m_recentsCount = storedInt(registry, recentsKey, defaultRecentsCount);
 }
@@ -354,10 +358,8 @@ QStringList QMRApplication::lastFilesToReopen() const
 {
     const QStringList names = recentFiles();
     QStringList files;
-    for (int i = m_loadLastCount - 1; i >= 0; --i) {
-        if (i < names.size())
-            files.append(names.at(i));
-    }
+    for (int i = qMin(m_loadLastCount, names.size()) - 1; i >= 0; --i)
+        files.append(names.at(i));
     return files;
 }
 

@@ -26,6 +26,8 @@ namespace {
 
 // What the fake windows were asked to do, in order.
 QStringList journal;
+// The settings the fake windows have.
+Settings *windowSettingsOfFakes = nullptr;
 
 class FakeWindow : public QMainWindow, public ApplicationWindow
 {
@@ -47,7 +49,7 @@ public:
             onTick();
     }
     void updateActionIcons() override { journal.append(QStringLiteral("face ") + m_fileName); }
-    Settings *windowSettings() override { return nullptr; }
+    Settings *windowSettings() override { return windowSettingsOfFakes; }
     bool tryCloseWindow() override
     {
         journal.append(QStringLiteral("close ") + m_fileName);
@@ -100,6 +102,7 @@ private slots:
     void cleanup();
 
     void startUpReportsToTheSystemLog();
+    void firstStartStoresTheDefaults();
     void systemLogShowsReportLines();
     void faceFolderReplacesAnIcon();
     void faceRateFollowsCoefficientOrFirstFont();
@@ -173,6 +176,26 @@ void TestQmrApplication::startUpReportsToTheSystemLog()
     QVERIFY(!app()->syslog()->goToButton()->isEnabled());
     QVERIFY(!app()->syslog()->noteButton()->isEnabled());
     QVERIFY(app()->settings());
+}
+
+void TestQmrApplication::firstStartStoresTheDefaults()
+{
+    Settings settings;
+    windowSettingsOfFakes = &settings;
+    const QString key = defaultsStorageKey(settings.group(sidmnAutosaveTime), settings.key(sidmnAutosaveTime));
+    QVERIFY(app()->isFirstStart());
+    MyRegistry().remove(key);
+    QVERIFY(app()->openFiles({QStringLiteral("/a.qmr")}));
+    QVERIFY(!app()->isFirstStart());
+    QCOMPARE(MyRegistry().value(key).toString(), QString::number(settings.iValue(sidmnAutosaveTime, true)));
+
+    // Only the first start writes them.
+    MyRegistry().remove(key);
+    QVERIFY(app()->openFiles({QStringLiteral("/b.qmr")}));
+    QVERIFY(!MyRegistry().value(key).isValid());
+    QVERIFY(!app()->openFiles(QStringList()));
+    QCOMPARE(journal, QStringList({"made Main 0 /a.qmr", "made Main 0 /b.qmr"}));
+    windowSettingsOfFakes = nullptr;
 }
 
 void TestQmrApplication::systemLogShowsReportLines()
