@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
+class QFont;
 class QProgressBar;
 class QWidget;
 
@@ -53,6 +54,8 @@ MainWindowHost *parentQuillhall(const QWidget *widget);
 // The context of a report as the application gives it; usable without an application object.
 QString defaultMessageContext(const QWidget *widget);
 
+// The face unit of a font: its line height in steps of 1/8, 13 pixels giving 1.
+double fontFaceRate(const QFont &font);
 // The interface scale: the stored "FaceRateCoef" when not 0, else the face
 // unit of the application font.
 double computeFaceRate();

@@ -100,6 +100,11 @@ int faceVersion()
     return ok ? level : defaultFaceVersion;
 }
 
+void setFaceVersion(int level)
+{
+    MyRegistry().setValue(QLatin1String(faceVersionKey), level);
+}
+
 void loadFaces()
 {
     QMap<QString, QString> &files = faceFileMap();

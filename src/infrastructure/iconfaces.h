@@ -22,6 +22,7 @@ QIcon createScaledIcon(const QString &name1, const QString &name15 = QString(), 
 
 // The face level, the stored "FaceVersion": which drawing variant is used.
 int faceVersion();
+void setFaceVersion(int level);
 
 // Lists the face folder again; pictures made earlier keep their look.
 void loadFaces();

@@ -1,5 +1,6 @@
 #include "urlpaths.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -31,4 +32,14 @@ QString fileNameFromUrlPath(const QString &text)
         ++extensionEnd;
     const int nameStart = qMax(text.lastIndexOf(slash, lastDot), text.lastIndexOf(backslash, lastDot)) + 1;
     return text.mid(nameStart, extensionEnd - nameStart);
+}
+
+QUrl urlFromText(const QString &text)
+{
+    if (text.isEmpty())
+        return QUrl();
+    const QUrl url(text, QUrl::TolerantMode);
+    if (url.scheme().size() > 1)
+        return url;
+    return QUrl::fromLocalFile(QDir::cleanPath(text));
 }

@@ -13,3 +13,7 @@ QString urlToLocalPath(const QUrl &url);
 // of letters and digits after the last dot, the name what stands between the
 // last slash or backslash before that dot and the dot; "" without a dot.
 QString fileNameFromUrlPath(const QString &text);
+// An invalid URL for ""; a text with a scheme of two letters or more is taken
+// as a URL; anything else, a Windows drive path too, becomes the local-file
+// URL of the cleaned path.
+QUrl urlFromText(const QString &text);

@@ -13,6 +13,8 @@ private slots:
     void urlToLocalPath();
     void fileNameFromUrlPath_data();
     void fileNameFromUrlPath();
+    void urlFromText_data();
+    void urlFromText();
 };
 
 void TestUrlPaths::urlToLocalPath_data()
@@ -56,6 +58,31 @@ void TestUrlPaths::fileNameFromUrlPath()
 {
     QFETCH(QString, text);
     QTEST(::fileNameFromUrlPath(text), "name");
+}
+
+void TestUrlPaths::urlFromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QUrl>("url");
+
+    QTest::newRow("empty text: no URL") << "" << QUrl();
+    QTest::newRow("web address") << "https://host/a b.png?x=1" << QUrl("https://host/a%20b.png?x=1");
+    QTest::newRow("mail address") << "mailto:me@host" << QUrl("mailto:me@host");
+    QTest::newRow("absolute path") << "/home/me/pic.png" << QUrl::fromLocalFile("/home/me/pic.png");
+    QTest::newRow("path is cleaned") << "/home/me/../you//pic.png" << QUrl::fromLocalFile("/home/you/pic.png");
+    QTest::newRow("relative path") << "pics/a.png" << QUrl::fromLocalFile("pics/a.png");
+    QTest::newRow("hash and question mark stay in the name")
+        << "/tmp/a#b?.png" << QUrl::fromLocalFile("/tmp/a#b?.png");
+    QTest::newRow("drive letter is no scheme") << "C:/pictures/a.png" << QUrl::fromLocalFile("C:/pictures/a.png");
+}
+
+void TestUrlPaths::urlFromText()
+{
+    QFETCH(QString, text);
+    QFETCH(QUrl, url);
+    const QUrl made = ::urlFromText(text);
+    QCOMPARE(made, url);
+    QCOMPARE(made.isValid(), !text.isEmpty());
 }
 
 QMR_TEST_MAIN(TestUrlPaths)

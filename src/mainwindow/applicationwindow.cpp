@@ -1,0 +1,3 @@
+#include "applicationwindow.h"
+
+ApplicationWindow::~ApplicationWindow() = default;
