@@ -5,6 +5,7 @@
 
 #include "../document/datafiletesthelpers.h"
 #include "reminder.h"
+#include "qmrapplication.h"
 
 #include <QRegularExpression>
 
@@ -101,7 +102,11 @@ class TestSampleDocument : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installReminderFactory(); }
+    void initTestCase()
+    {
+        QMRApplication::initKeyActions();
+        installReminderFactory();
+    }
     void init() { QmrTest::env().clearRecords(); }
     void cleanup() { QuillData::setPasswordQuestion(nullptr); }
 
