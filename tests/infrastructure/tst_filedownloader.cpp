@@ -186,12 +186,12 @@ private:
             socket->disconnectFromHost();
             break;
         case ServerReply::ResetAfter:
-            QTimer::singleShot(reply.intervalMs, socket, [socket] {
-                socket->flush();
-                const linger hard = {1, 0};
-                ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-                socket->abort();
-            });
+            // Without a pause the reset reaches the client together with the
+            // bytes, before it has read any of them.
+            if (reply.intervalMs == 0)
+                resetConnection(socket);
+            else
+                QTimer::singleShot(reply.intervalMs, socket, [socket] { resetConnection(socket); });
             break;
         case ServerReply::Stream: {
             auto *timer = new QTimer(socket);
@@ -204,6 +204,14 @@ private:
             break;
         }
         }
+    }
+
+    static void resetConnection(QTcpSocket *socket)
+    {
+        socket->flush();
+        const linger hard = {1, 0};
+        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        socket->abort();
     }
 
     Handler m_handler;
@@ -315,6 +323,18 @@ void TestFileDownloader::successIsRequestedOnce_data()
     QTest::newRow("empty answer") << httpResponse(204, "No Content", "") << QByteArray() << false;
     QTest::newRow("binary body") << httpResponse(200, "OK", QByteArray("\0\1\2\xff", 4))
                                  << QByteArray("\0\1\2\xff", 4) << false;
+    // The announced length counts the compressed bytes, more than "hello".
+    const QByteArray gzippedHello("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xcb\x48\xcd\xc9\xc9\x07\x00\x86\xa6\x10\x36"
+                                  "\x05\x00\x00\x00",
+                                  25);
+    QTest::newRow("compressed body")
+        << httpResponse(200, "OK", gzippedHello, true, "Content-Encoding: gzip\r\n") << QByteArray("hello") << false;
+    // The chunks decide where the body ends, whatever length is announced.
+    QTest::newRow("chunked body with a length")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 100\r\n"
+                      "Connection: close\r\n\r\n"
+                      "3\r\nhel\r\n2\r\nlo\r\n0\r\n\r\n")
+        << QByteArray("hello") << false;
 }
 
 void TestFileDownloader::successIsRequestedOnce()
@@ -358,26 +378,30 @@ void TestFileDownloader::successIsRequestedOnce()
 void TestFileDownloader::failureIsRetried_data()
 {
     QTest::addColumn<QByteArray>("response");
-    QTest::addColumn<bool>("resetMidBody");
+    QTest::addColumn<int>("resetAfterMs");
     QTest::addColumn<QString>("error");
 
+    const int noReset = -1;
+    const QByteArray cutOff = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\npartial";
     QTest::newRow("not found with a body")
-        << httpResponse(404, "Not Found", "<html>no such picture</html>") << false << notFoundText;
-    QTest::newRow("server error") << httpResponse(500, "Internal Server Error", "broken") << false << unknownText;
-    QTest::newRow("unfollowed status") << httpResponse(300, "Multiple Choices", "pick one") << false
+        << httpResponse(404, "Not Found", "<html>no such picture</html>") << noReset << notFoundText;
+    QTest::newRow("server error") << httpResponse(500, "Internal Server Error", "broken") << noReset << unknownText;
+    QTest::newRow("unfollowed status") << httpResponse(300, "Multiple Choices", "pick one") << noReset
                                        << "The server answered with the HTTP status 300";
-    QTest::newRow("connection reset in the body")
-        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\npartial") << true << closedText;
+    // Once the client has read the 7 bytes, Qt may end the reply without an error.
+    QTest::newRow("connection reset in the body") << cutOff << 50 << closedText;
+    QTest::newRow("connection reset together with the body") << cutOff << 0 << closedText;
+    QTest::newRow("connection closed in the body") << cutOff << noReset << closedText;
 }
 
 void TestFileDownloader::failureIsRetried()
 {
     QFETCH(QByteArray, response);
-    QFETCH(bool, resetMidBody);
+    QFETCH(int, resetAfterMs);
     QFETCH(QString, error);
 
     ScriptedHttpServer server([&](const QByteArray &) {
-        return resetMidBody ? resetAfter(response, 50) : respond(response);
+        return resetAfterMs >= 0 ? resetAfter(response, resetAfterMs) : respond(response);
     });
     FileDownloader downloader(QUrl(server.url("/pic.png")));
     QList<int> requestsAtSignal;
