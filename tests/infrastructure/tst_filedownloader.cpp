@@ -61,11 +61,11 @@ QByteArray headerValue(const QByteArray &head, const QByteArray &name)
 // What the server does with one request.
 struct ServerReply
 {
-    enum Kind { Respond, ResetAfter, Stream };
+    enum Kind { Respond, Reset, Stream };
     Kind kind = Respond;
     QByteArray bytes;    // written at once
     int chunkSize = 0;   // Stream: bytes written per tick, for ever
-    int intervalMs = 0;  // Stream: between ticks; ResetAfter: before the reset
+    int intervalMs = 0;  // Stream: between ticks
 };
 
 ServerReply respond(const QByteArray &bytes)
@@ -75,12 +75,11 @@ ServerReply respond(const QByteArray &bytes)
     return reply;
 }
 
-ServerReply resetAfter(const QByteArray &bytes, int delayMs)
+ServerReply respondAndReset(const QByteArray &bytes)
 {
     ServerReply reply;
-    reply.kind = ServerReply::ResetAfter;
+    reply.kind = ServerReply::Reset;
     reply.bytes = bytes;
-    reply.intervalMs = delayMs;
     return reply;
 }
 
@@ -185,13 +184,12 @@ private:
         case ServerReply::Respond:
             socket->disconnectFromHost();
             break;
-        case ServerReply::ResetAfter:
-            // Without a pause the reset reaches the client together with the
-            // bytes, before it has read any of them.
-            if (reply.intervalMs == 0)
-                resetConnection(socket);
-            else
-                QTimer::singleShot(reply.intervalMs, socket, [socket] { resetConnection(socket); });
+        case ServerReply::Reset:
+            // At once: the reset reaches the client together with the bytes.
+            // A reset that comes later, while the client waits for the rest
+            // of the body, sometimes makes Qt send the request again by
+            // itself and end the reply without an error.
+            resetConnection(socket);
             break;
         case ServerReply::Stream: {
             auto *timer = new QTimer(socket);
@@ -260,6 +258,8 @@ private slots:
     void successIsRequestedOnce();
     void failureIsRetried_data();
     void failureIsRetried();
+    void cutOffBodyIsAFailure_data();
+    void cutOffBodyIsAFailure();
     void silentFailureSignalsTwice_data();
     void silentFailureSignalsTwice();
     void hostNotFound();
@@ -378,30 +378,27 @@ void TestFileDownloader::successIsRequestedOnce()
 void TestFileDownloader::failureIsRetried_data()
 {
     QTest::addColumn<QByteArray>("response");
-    QTest::addColumn<int>("resetAfterMs");
+    QTest::addColumn<bool>("reset");
     QTest::addColumn<QString>("error");
 
-    const int noReset = -1;
     const QByteArray cutOff = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\npartial";
     QTest::newRow("not found with a body")
-        << httpResponse(404, "Not Found", "<html>no such picture</html>") << noReset << notFoundText;
-    QTest::newRow("server error") << httpResponse(500, "Internal Server Error", "broken") << noReset << unknownText;
-    QTest::newRow("unfollowed status") << httpResponse(300, "Multiple Choices", "pick one") << noReset
+        << httpResponse(404, "Not Found", "<html>no such picture</html>") << false << notFoundText;
+    QTest::newRow("server error") << httpResponse(500, "Internal Server Error", "broken") << false << unknownText;
+    QTest::newRow("unfollowed status") << httpResponse(300, "Multiple Choices", "pick one") << false
                                        << "The server answered with the HTTP status 300";
-    // Once the client has read the 7 bytes, Qt may end the reply without an error.
-    QTest::newRow("connection reset in the body") << cutOff << 50 << closedText;
-    QTest::newRow("connection reset together with the body") << cutOff << 0 << closedText;
-    QTest::newRow("connection closed in the body") << cutOff << noReset << closedText;
+    QTest::newRow("connection reset in the body") << cutOff << true << closedText;
+    QTest::newRow("connection closed in the body") << cutOff << false << closedText;
 }
 
 void TestFileDownloader::failureIsRetried()
 {
     QFETCH(QByteArray, response);
-    QFETCH(int, resetAfterMs);
+    QFETCH(bool, reset);
     QFETCH(QString, error);
 
     ScriptedHttpServer server([&](const QByteArray &) {
-        return resetAfterMs >= 0 ? resetAfter(response, resetAfterMs) : respond(response);
+        return reset ? respondAndReset(response) : respond(response);
     });
     FileDownloader downloader(QUrl(server.url("/pic.png")));
     QList<int> requestsAtSignal;
@@ -421,6 +418,46 @@ void TestFileDownloader::failureIsRetried()
     QVERIFY(!requestsAtSignal.isEmpty());
     for (const int seen : requestsAtSignal)
         QCOMPARE(seen, 5);
+}
+
+void TestFileDownloader::cutOffBodyIsAFailure_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("silent") << true;
+    QTest::newRow("with progress") << false;
+}
+
+void TestFileDownloader::cutOffBodyIsAFailure()
+{
+    // A reply that announces more bytes than it brings and ends without an
+    // error, as Qt's HTTP replies sometimes do when the connection breaks in
+    // the body: here a file that is cut after the reply has opened it.
+    QFETCH(bool, silent);
+    const QString path = QmrTest::env().tempPath(QStringLiteral("cut.png"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1000, 'x'));
+    file.close();
+
+    FileDownloader downloader(QUrl::fromLocalFile(path), nullptr, silent);
+    QSignalSpy downloadedSpy(&downloader, &FileDownloader::downloaded);
+    QVERIFY(file.resize(7));
+    if (silent) {
+        waitForEnd(downloadedSpy);
+        QCOMPARE(downloadedSpy.count(), 1);
+        QVERIFY(downloader.downloadedData().isEmpty());
+        QCOMPARE(downloader.errors(), QStringList(closedText));
+        return;
+    }
+    // The next attempt finds the file whole at its new length.
+    QSignalSpy failedAttempts(downloader.progressDialog(), &FileDownloaderProgress::isError);
+    Watchdog watchdog(downloader);
+    QVERIFY(downloader.execProgress());
+    QVERIFY(!watchdog.fired);
+    QCOMPARE(failedAttempts.count(), 1);
+    QCOMPARE(downloadedSpy.count(), 1);
+    QCOMPARE(downloader.downloadedData(), QByteArray(7, 'x'));
+    QVERIFY(downloader.errors().isEmpty());
 }
 
 void TestFileDownloader::silentFailureSignalsTwice_data()
