@@ -29,7 +29,7 @@ const QFile::Permissions readWrite = QFile::ReadOwner | QFile::WriteOwner;
 // What vfat, NTFS and SMB mounts give every file.
 const QFile::Permissions allExecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-const QByteArray elfHeader("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3e\0", 20);
+const QByteArray elfHeader = QByteArrayLiteral("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3e\0");
 
 QByteArray pngBytes()
 {
@@ -113,7 +113,7 @@ void TestLinks::initTestCase()
     // Only the owner may run it, nobody may read it (but root).
     writeFile(QStringLiteral("unreadable-program"), QFile::ExeOwner, elfHeader);
     writeFile(QStringLiteral("tool"), readWrite, "#!/bin/sh\nrm -rf \"$HOME\"\n");
-    writeFile(QStringLiteral("setup.dat"), readWrite, QByteArray("MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff", 16));
+    writeFile(QStringLiteral("setup.dat"), readWrite, QByteArrayLiteral("MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff"));
     writeFile(QStringLiteral("start.txt"), readWrite, "[Desktop Entry]\nType=Application\nExec=xterm\n");
     writeFile(QStringLiteral("mounted/photo.png"), allExecutable, pngBytes());
     writeFile(QStringLiteral("mounted/notes.txt"), allExecutable);
