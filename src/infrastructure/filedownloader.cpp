@@ -82,6 +82,20 @@ ProxyParts splitProxyParameter(const QString &text)
     return parts;
 }
 
+// Qt may end a reply whose connection broke inside the body without an
+// error, holding the bytes that came; the announced length tells.
+bool bodyIsCutOff(const QNetworkReply &reply, qint64 received)
+{
+    const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (!announced.isValid())
+        return false;
+    // Chunks end a body whatever length is announced; Qt drops the length of
+    // a body it decompresses.
+    if (reply.rawHeader(QByteArrayLiteral("Transfer-Encoding")).toLower().contains("chunked"))
+        return false;
+    return received < announced.toLongLong();
+}
+
 } // namespace
 
 FileDownloaderProgress::FileDownloaderProgress(QWidget *parent)
@@ -343,9 +357,14 @@ void FileDownloader::fileDownloaded(QNetworkReply *reply)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int code = status.toInt();
     const bool statusOk = !status.isValid() || (code >= 200 && code < 300);
-    const bool ok = !m_replyFailed && !m_tooLarge && reply->error() == QNetworkReply::NoError && statusOk;
-    if (!ok && !m_replyFailed && !m_tooLarge && !statusOk)
+    const bool unreported = !m_replyFailed && !m_tooLarge;
+    bool ok = unreported && reply->error() == QNetworkReply::NoError && statusOk;
+    if (unreported && !statusOk)
         m_errors.append(statusFailureText(code));
+    if (ok && bodyIsCutOff(*reply, m_buffer.size())) {
+        m_errors.append(networkErrorText(QNetworkReply::RemoteHostClosedError));
+        ok = false;
+    }
 
     if (ok) {
         m_data = m_buffer;
