@@ -127,8 +127,9 @@ bool ExternalTextEditor::resolveCommand(const QString &command, QStringList &arg
     }
     if (!program.contains(QLatin1Char('/')))
         program = QStandardPaths::findExecutable(program);
-    m_program = program.isEmpty() ? trimmed : program;
-    return !program.isEmpty() && isExecutableFile(program);
+    const bool found = !program.isEmpty() && isExecutableFile(program);
+    m_program = found ? program : trimmed;
+    return found;
 }
 
 bool ExternalTextEditor::writeFile(const QString &text)
