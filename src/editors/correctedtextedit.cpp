@@ -23,8 +23,6 @@ namespace {
 const int defaultTabTenths = 30;
 const int cursorPixels = 2;
 const int toolBarIconSide = 16;
-const int noCursorPosition = -1;
-const int noScrollPosition = -1000;
 
 // Raises the count of the editor's own changes while it lives.
 class ProgramChange
@@ -182,25 +180,22 @@ QTextCursor CorrectedTextEdit::textCursor()
 void CorrectedTextEdit::setCursorPosition(int position)
 {
     if (isWaitingText()) {
-        m_pendingCursorPosition = position;
+        m_pending.cursor = position;
         return;
     }
-    QTextCursor cursor = QPlainTextEdit::textCursor();
-    cursor.setPosition(qBound(0, position, document()->characterCount() - 1));
-    setTextCursor(cursor);
-    m_pendingCursorPosition = noCursorPosition;
+    placeTextCursor<QPlainTextEdit>(this, position);
+    m_pending.cursor = PendingPositions::noCursor;
     m_cursorMoved = false;
 }
 
 void CorrectedTextEdit::setScrollPosition(int value)
 {
     if (isWaitingText()) {
-        m_pendingScrollPosition = value;
+        m_pending.scroll = value;
         return;
     }
-    if (value >= 0)
-        verticalScrollBar()->setValue(value);
-    m_pendingScrollPosition = noScrollPosition;
+    setScrollValue<QPlainTextEdit>(this, value);
+    m_pending.scroll = PendingPositions::noScroll;
 }
 
 int CorrectedTextEdit::scrollPosition() const
@@ -292,8 +287,7 @@ void CorrectedTextEdit::clear()
 {
     if (isWaitingText()) {
         m_pendingText.clear();
-        m_pendingCursorPosition = noCursorPosition;
-        m_pendingScrollPosition = noScrollPosition;
+        m_pending.clear();
         dropPendingText();
     }
     m_waitTimer.stop();
@@ -325,8 +319,7 @@ void CorrectedTextEdit::setText(const QString &text, bool internal)
         dropPendingText();
     }
     if (m_waitingTime != 0 && !internal) {
-        m_pendingScrollPosition = noScrollPosition;
-        m_pendingCursorPosition = noCursorPosition;
+        m_pending.clear();
         const int limit = askIntSetting(this, sidDescriptionLengthNoWait, 0);
         if (limit < text.size()) {
             loadText(QString());
@@ -414,12 +407,8 @@ void CorrectedTextEdit::showPendingText()
 {
     m_waitTimer.stop();
     loadText(m_pendingText);
-    const int cursor = m_pendingCursorPosition < 0 ? 0 : m_pendingCursorPosition;
-    const int scroll = m_pendingScrollPosition == noScrollPosition ? 0 : m_pendingScrollPosition;
-    setCursorPosition(cursor);
-    if (scroll >= 0)
-        verticalScrollBar()->setValue(scroll);
-    m_pendingScrollPosition = noScrollPosition;
+    applyPendingPositions<QPlainTextEdit>(this, m_pending);
+    m_cursorMoved = false;
     if (m_textPending)
         dropPendingText();
 }

@@ -9,6 +9,7 @@
 // and replace and the editing in an external editor.
 
 #include "plaintexteditbase.h"
+#include "textplacement.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -174,8 +175,7 @@ private:
     QPointer<QObject> m_ownerWindow;
     bool m_modified = false;
     QString m_pendingText;
-    int m_pendingCursorPosition = -1;
-    int m_pendingScrollPosition = -1000;
+    PendingPositions m_pending;
     QTimer m_waitTimer;
     // Counts the texts put in, so that an external editing can tell that the
     // text it was given has been replaced meanwhile.

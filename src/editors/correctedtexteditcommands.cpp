@@ -7,6 +7,7 @@
 #include "externaltexteditor.h"
 #include "findlightdialog.h"
 #include "htmloptimizer.h"
+#include "lightfind.h"
 #include "qmr.h"
 #include "settings.h"
 
@@ -182,15 +183,11 @@ void CorrectedTextEdit::lightFindNext()
         lightFind();
         return;
     }
-    const QString wanted = m_lightFindDialog->findText();
     QTextCursor cursor = textCursor();
-    const int found = text().indexOf(wanted, cursor.position());
+    const bool found = selectNextOccurrence(cursor, text(), m_lightFindDialog->findText());
     window()->activateWindow();
-    if (found < 0)
-        return;
-    cursor.setPosition(found);
-    cursor.setPosition(found + wanted.size(), QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    if (found)
+        setTextCursor(cursor);
 }
 
 void CorrectedTextEdit::lightReplaceCurrent()
@@ -279,9 +276,7 @@ void CorrectedTextEdit::applyExternalText(const QString &text)
     all.select(QTextCursor::Document);
     all.insertText(text);
     all.endEditBlock();
-    QTextCursor cursor = QPlainTextEdit::textCursor();
-    cursor.setPosition(qMin(position, document()->characterCount() - 1));
-    setTextCursor(cursor);
+    placeTextCursor<QPlainTextEdit>(this, position);
 }
 
 void CorrectedTextEdit::endExternalEditing()
