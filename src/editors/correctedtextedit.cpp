@@ -50,7 +50,6 @@ CorrectedTextEdit::CorrectedTextEdit(QWidget *parent, const char *name, bool wit
         setObjectName(QLatin1String(name));
     setEditorTabStop(this, defaultTabTenths);
     setCursorWidth(cursorPixels);
-    m_ownerWindow = owner ? owner : dynamic_cast<QObject *>(parentQuillhall(this));
     m_waitTimer.setSingleShot(true);
 
     createActions(withoutFind, owner);
@@ -131,8 +130,8 @@ void CorrectedTextEdit::createActions(bool withoutFind, QObject *owner)
         }
     }
 
-    m_wrapAction = addCommand("WrapUnwrap", kacWidget, SLOT(toggleLineWrap()));
-    m_externalEditorAction = addCommand("ExternalEditor", kacPlainEdit, SLOT(editTextByExternalEditor()));
+    addCommand("WrapUnwrap", kacWidget, SLOT(toggleLineWrap()));
+    addCommand("ExternalEditor", kacPlainEdit, SLOT(editTextByExternalEditor()));
 }
 
 QMRToolBar *CorrectedTextEdit::toolBar() const

@@ -154,8 +154,6 @@ private:
     void endExternalEditing();
 
     int m_pasteAsHtml = 0;
-    QmrAction *m_wrapAction = nullptr;
-    QmrAction *m_externalEditorAction = nullptr;
     QmrAction *m_undoRedoAction = nullptr;
     QmrAction *m_htmlTagAction = nullptr;
     QPointer<QMRToolBar> m_plainToolBar;
@@ -172,7 +170,6 @@ private:
     Settings *m_settings = nullptr;
     bool m_textPending = false;
     bool m_touched = true;
-    QPointer<QObject> m_ownerWindow;
     bool m_modified = false;
     QString m_pendingText;
     PendingPositions m_pending;
