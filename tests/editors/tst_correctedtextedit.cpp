@@ -348,6 +348,7 @@ void TestCorrectedTextEdit::commandsThroughTheirActions_data()
     QTest::newRow("HtmlTag keeps the cursor before its character")
         << "HtmlTag" << "" << "0123456789" << 5 << 5 << "<HTML>\n0123456789" << 12;
     QTest::newRow("ReplaceCurrent") << "ReplaceCurrent" << "" << "one two" << 4 << 7 << "one 2" << 5;
+    QTest::newRow("Undo of a typed letter") << "Undo" << "" << "abc" << 3 << 3 << "abc" << 3;
 }
 
 void TestCorrectedTextEdit::commandsThroughTheirActions()
@@ -371,6 +372,11 @@ void TestCorrectedTextEdit::commandsThroughTheirActions()
         findCombo(dialog, 0)->setEditText("two");
         findCombo(dialog, 1)->setEditText("2");
         EditorTest::action(f.editor, "Replace")->trigger();
+    } else if (command == "Undo") {
+        QTest::keyClicks(f.editor, "x");
+        QCOMPARE(f.editor->text(), text + "x");
+        f.editor->setModified(false);
+        f.changes->clear();
     }
     QVERIFY(!f.editor->isModified());
 
