@@ -3,6 +3,7 @@
 #include "htmloptimizer.h"
 #include "texttohtml.h"
 
+#include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -156,6 +157,8 @@ private slots:
     void rewrites();
     void simplifyHtml_data();
     void simplifyHtml();
+    void randomDocumentsReadBack_data();
+    void randomDocumentsReadBack();
     void listsKeepTheirSpacing();
     void deepNestingAndHugeTags();
 };
@@ -492,6 +495,75 @@ void TestHtmlOptimizer::simplifyHtml()
     QFETCH(bool, wholeText);
     QFETCH(QString, expected);
     QCOMPARE(::simplifyHtml(html, mode, wholeText), expected);
+}
+
+void TestHtmlOptimizer::randomDocumentsReadBack_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 25; ++seed)
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+}
+
+// Documents of random paragraphs, lists and headings, in random character
+// styles, with texts that look like the mark-up the passes edit.
+void TestHtmlOptimizer::randomDocumentsReadBack()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    const QStringList words{"plain", " margin-left:0px;", " font-weight:600;", "'Courier New,courier'",
+                            " text-decoration: underline; color:#0000ff;", "style=\"\"", "<p ", "&amp;", "a;b",
+                            QString::fromUtf8("\xd0\x96\xc3\xa9"), "  two  blanks "};
+    const QStringList colours{"#ff0000", "#0000ff", "#00aa00"};
+    QTextDocument original;
+    QTextCursor cursor(&original);
+    const int blocks = 3 + random.bounded(8);
+    for (int b = 0; b < blocks; ++b) {
+        if (b > 0)
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        const int kind = random.bounded(6);
+        if (kind == 0)
+            cursor.createList(random.bounded(2) ? QTextListFormat::ListDisc : QTextListFormat::ListDecimal);
+        if (kind == 1) {
+            cursor.insertText(words.at(random.bounded(words.size())), heading(random.bounded(5) - 1));
+            continue;
+        }
+        const int spans = 1 + random.bounded(5);
+        for (int i = 0; i < spans; ++i) {
+            QTextCharFormat format;
+            if (random.bounded(2))
+                format.setFontWeight(QFont::Bold);
+            if (random.bounded(3) == 0)
+                format.setFontItalic(true);
+            if (random.bounded(3) == 0)
+                format.setFontUnderline(true);
+            if (random.bounded(3) == 0)
+                format.setForeground(QColor(colours.at(random.bounded(colours.size()))));
+            if (random.bounded(5) == 0)
+                format.setBackground(QColor("#ffff00"));
+            // Not the default size: Qt writes no size that equals the body's.
+            if (random.bounded(6) == 0)
+                format.setFontPointSize(QList<int>{8, 10, 14, 18, 24}.at(random.bounded(5)));
+            if (random.bounded(6) == 0)
+                format = link("https://example.org/" + QString::number(i));
+            cursor.insertText(words.at(random.bounded(words.size())), format);
+        }
+    }
+    const QString html = original.toHtml();
+
+    QTextDocument standard;
+    readBody(standard, bodyHtml(html, OptimizeStandard));
+    QTextDocument strong;
+    readBody(strong, bodyHtml(html, OptimizeStrong));
+    // The row names the seed of a failure.
+    QCOMPARE(standard.toPlainText(), original.toPlainText());
+    QCOMPARE(styledRuns(standard, false), styledRuns(original, false));
+    QCOMPARE(strong.toPlainText(), original.toPlainText());
+    QCOMPARE(styledRuns(strong, true), styledRuns(original, true));
+    QCOMPARE(foreignStyles(strong), QStringList());
+    for (const int mode : {int(OptimizeStandard), int(OptimizeStrong)}) {
+        const QString once = bodyHtml(html, mode);
+        QCOMPARE(::simplifyHtml(once, mode, true), once);
+    }
 }
 
 void TestHtmlOptimizer::listsKeepTheirSpacing()
