@@ -333,6 +333,17 @@ private:
 
     struct Style
     {
+        Style() = default;
+        Style(int attributeStart, int nameStart, int valueStart, int valueEnd, int attributeEnd, bool quoted)
+            : attributeStart(attributeStart)
+            , nameStart(nameStart)
+            , valueStart(valueStart)
+            , valueEnd(valueEnd)
+            , attributeEnd(attributeEnd)
+            , quoted(quoted)
+        {
+        }
+
         int attributeStart = 0;  // the blank before the name
         int nameStart = 0;
         int valueStart = 0;
@@ -470,14 +481,7 @@ private:
                 m_otherAttributes.append(name);
                 continue;
             }
-            Style style;
-            style.attributeStart = attributeStart;
-            style.nameStart = nameStart;
-            style.valueStart = valueStart;
-            style.valueEnd = valueEnd;
-            style.attributeEnd = attributeEnd;
-            style.quoted = quoted;
-            m_styles.append(style);
+            m_styles.append(Style(attributeStart, nameStart, valueStart, valueEnd, attributeEnd, quoted));
             splitDeclarations(m_styles.size() - 1);
         }
     }

@@ -88,6 +88,14 @@ struct Fixture
         return editor->isExternalEditing();
     }
 
+    // The text, and an editor that is the script of that body.
+    bool start(Scripts &scripts, const QString &body, const QString &text)
+    {
+        setCommand(scripts.write("editor", body));
+        editor->setText(text);
+        return start();
+    }
+
     bool waitForEnd() { return done->count() > 0 || done->wait(endTimeout); }
 
     QProgressDialog *waitWindow() const { return editor->findChild<QProgressDialog *>(); }
@@ -269,11 +277,8 @@ void TestExternalTextEditor::editorRunsWhileTheWindowWaits()
 {
     Scripts scripts;
     Fixture f;
-    f.setCommand(scripts.write("editor", QString(waitForGo) + "printf 'late' >> \"$file\"\n"));
-    f.editor->setText("early ");
-
-    // The call came back while the editor still runs.
-    QVERIFY(f.start());
+    // The call comes back while the editor still runs.
+    QVERIFY(f.start(scripts, QString(waitForGo) + "printf 'late' >> \"$file\"\n", "early "));
     QTRY_VERIFY(QFileInfo::exists(scripts.path("modes")));
     const QString file = scripts.read("args").trimmed();
     QCOMPARE(QFileInfo(file).permissions() & 0x7777,
@@ -315,9 +320,7 @@ void TestExternalTextEditor::textReplacedWhileTheEditorRuns()
 {
     Scripts scripts;
     Fixture f;
-    f.setCommand(scripts.write("editor", QString(waitForGo) + "printf ' edited' >> \"$file\"\n"));
-    f.editor->setText("theme one");
-    QVERIFY(f.start());
+    QVERIFY(f.start(scripts, QString(waitForGo) + "printf ' edited' >> \"$file\"\n", "theme one"));
     f.editor->setText("theme two");
     scripts.touch("go");
     QVERIFY(f.waitForEnd());
@@ -333,9 +336,7 @@ void TestExternalTextEditor::stopWaiting()
 {
     Scripts scripts;
     Fixture f;
-    f.setCommand(scripts.write("editor", "printf ' saved' >> \"$file\"\n: > '@DIR@/ready'\n" + QString(waitForGo)));
-    f.editor->setText("text");
-    QVERIFY(f.start());
+    QVERIFY(f.start(scripts, "printf ' saved' >> \"$file\"\n: > '@DIR@/ready'\n" + QString(waitForGo), "text"));
     QTRY_VERIFY(QFileInfo::exists(scripts.path("ready")));
     const QString folder = QFileInfo(scripts.read("args").trimmed()).path();
 
