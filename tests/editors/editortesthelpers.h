@@ -14,9 +14,14 @@
 
 namespace EditorTest {
 
-// The common commands and the editors', and "ExternalEditor" as the main window registers it.
+// The common commands and the editors', and "ExternalEditor" as the main
+// window registers it; once per test program, however often it is called.
 inline void registerKeyActions()
 {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
     ComponentKeyActionRegistrations components;
     components.plainEdit = registerPlainEditKeyActions;
     components.richEdit = registerRichEditKeyActions;

@@ -37,11 +37,14 @@ public:
 };
 
 // A browser outside any main window, owned by a window that answers its
-// settings questions and has a data file in a folder of the test's.
+// settings questions and has a data file in a folder of the test's; no box
+// shown before it counts.
 struct Fixture
 {
     Fixture()
     {
+        EditorTest::registerKeyActions();
+        QmrTest::env().clearRecords();
         owner.settings.setIValue(sidDescriptionLengthNoWait, lengthLimit);
         QDir().mkpath(folder.filePath("notes"));
         owner.dataFile = folder.filePath("notes/document.qmr");
@@ -128,9 +131,6 @@ class TestTextBrowser : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-
     void deferredDisplay_data();
     void deferredDisplay();
     void onlyTheLastTextIsShown();
@@ -154,16 +154,6 @@ private slots:
     void unsupportedCalls();
     void lineWrap();
 };
-
-void TestTextBrowser::initTestCase()
-{
-    EditorTest::registerKeyActions();
-}
-
-void TestTextBrowser::init()
-{
-    QmrTest::env().clearRecords();
-}
 
 void TestTextBrowser::deferredDisplay_data()
 {
