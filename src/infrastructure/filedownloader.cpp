@@ -333,6 +333,12 @@ void FileDownloader::fileDownloaded(QNetworkReply *reply)
     m_reply = nullptr;
     if (!m_replyFailed && !m_tooLarge)
         takeAvailableBytes(reply);
+    // A connection reset inside the body can end the reply without an error:
+    // the body must be as long as the server announced.
+    if (!m_replyFailed && !m_tooLarge && reply->error() == QNetworkReply::NoError && bodyIsShort(reply)) {
+        m_errors.append(networkErrorText(QNetworkReply::RemoteHostClosedError));
+        m_replyFailed = true;
+    }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int code = status.toInt();
@@ -362,6 +368,15 @@ void FileDownloader::fileDownloaded(QNetworkReply *reply)
     }
     if (m_state != State::Running)
         emit downloaded();
+}
+
+bool FileDownloader::bodyIsShort(const QNetworkReply *reply) const
+{
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    // A compressed body is announced by its compressed length.
+    if (!announced.isValid() || reply->hasRawHeader("Content-Encoding"))
+        return false;
+    return m_buffer.size() < announced.toLongLong();
 }
 
 void FileDownloader::slotError(QNetworkReply::NetworkError code)
