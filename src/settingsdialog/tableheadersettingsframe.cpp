@@ -199,7 +199,10 @@ void TableHeaderSettingsFrame::storePage(bool asDefault, bool)
 {
     for (const auto &rename : qAsConst(m_table->headerRenames))
         emit m_table->nameOfHeaderChanged(rename.first, rename.second);
-    const QString error = settings()->setTableHeaderList(headerListText(), nullptr, asDefault);
+    const QString text = headerListText();
+    const QString error = settings()->setTableHeaderList(text, nullptr, asDefault);
+    if (error.isEmpty() && asDefault)
+        keepDefaultListText(settings(), sidTableHeader, text);
     if (!error.isEmpty() && !asDefault)
         showReport(tr("Error in \"Table Headers\" setting"), error, this, false, ReportCriticalKind);
 }
