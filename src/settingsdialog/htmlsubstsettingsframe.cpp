@@ -72,10 +72,10 @@ HTMLSubstSettingsFrame::HTMLSubstSettingsFrame(Settings *settings, const QString
 
     QToolButton *add = createToolButton(QStringLiteral(":/Plus"), 1, buttonIconSide);
     QToolButton *remove = createToolButton(QStringLiteral(":/Delete"), 1, buttonIconSide);
-    QmrAction *addAction = addPageAction("TableAddRow", kacBaseTable, add, tr("Add row"));
-    QmrAction *removeAction = addPageAction("TableRemoveRow", kacBaseTable, remove, tr("Delete current row"));
-    connect(addAction, &QAction::triggered, m_table, &SettingsTable::addRow);
-    connect(removeAction, &QAction::triggered, m_table, &SettingsTable::removeRow);
+    QmrAction *addRowAction = addPageAction("TableAddRow", kacBaseTable, add, tr("Add row"));
+    QmrAction *removeRowAction = addPageAction("TableRemoveRow", kacBaseTable, remove, tr("Delete current row"));
+    connect(addRowAction, &QAction::triggered, m_table, &SettingsTable::addRow);
+    connect(removeRowAction, &QAction::triggered, m_table, &SettingsTable::removeRow);
     connectAssert(bool(connect(add, &QToolButton::released, m_table, &SettingsTable::addRow)), 3011,
                   "SettingsDialog015");
     connectAssert(bool(connect(remove, &QToolButton::released, m_table, &SettingsTable::removeRow)), 3012,

@@ -95,13 +95,13 @@ SettingsDialog::SettingsDialog(Settings *settings, QWidget *parent, bool modal, 
     m_pageStack = new QStackedWidget(total);
     m_pageStack->setObjectName(QStringLiteral("pageStack"));
 
-    m_saveDifferences = createButton(QStringLiteral(":/Disketa"), 1, 16, "SettingsSaveDifferences",
-                                     tr("Save differences from default to file"));
-    m_saveAll = createButton(QStringLiteral(":/DisketaEnter"), 1.5, 24, "SettingsSaveAllToFile",
-                             tr("Save all settings to file"));
-    m_saveAllAsDefault = createButton(QStringLiteral(":/Disketa"), 2, 32, "SettingsSaveAllAsDefault",
-                                      tr("Save all as default. No change file"));
-    m_cancel = createButton(QStringLiteral(":/Cancel"), 1.5, 24, nullptr, tr("Cancel"));
+    m_saveDifferences = createButton(QStringLiteral(":/Disketa"), 1, 16, tr("Save differences from default to file"));
+    m_saveAll = createButton(QStringLiteral(":/DisketaEnter"), 1.5, 24, tr("Save all settings to file"));
+    m_saveAllAsDefault = createButton(QStringLiteral(":/Disketa"), 2, 32, tr("Save all as default. No change file"));
+    m_cancel = createButton(QStringLiteral(":/Cancel"), 1.5, 24, tr("Cancel"));
+    addSaveAction("SettingsSaveDifferences", m_saveDifferences, &SettingsDialog::onSaveDif);
+    addSaveAction("SettingsSaveAllToFile", m_saveAll, &SettingsDialog::onSaveAll);
+    addSaveAction("SettingsSaveAllAsDefault", m_saveAllAsDefault, &SettingsDialog::onSetDefault);
 
     QFont listFont = m_pageList->font();
     listFont.setPointSize(listFont.pointSize() + listFontGrowth);
@@ -161,23 +161,24 @@ SettingsDialog::~SettingsDialog()
 }
 
 QToolButton *SettingsDialog::createButton(const QString &icon, double pixmapScale, int iconSide,
-                                          const char *actionName, const QString &toolTip)
+                                          const QString &toolTip)
 {
     auto *button = new QToolButton(this);
     button->setIcon(QIcon(createPixmap(icon, pixmapScale, 16, 16)));
     const int side = static_cast<int>(iconSide * interfaceScale());
     button->setIconSize(QSize(side, side));
     button->setAutoRaise(true);
-    if (!actionName) {
-        button->setToolTip(toolTip);
-        return button;
-    }
-    QmrAction *action = KeyAction::createAction(QLatin1String(actionName), kacSettings, this);
-    // The action stands for its button: a key press is a press of the button.
-    connect(action, &QAction::triggered, button, [button] { emit button->released(); });
-    addAction(action);
-    action->addToolTipWidget(button, toolTip);
+    button->setToolTip(toolTip);
     return button;
+}
+
+void SettingsDialog::addSaveAction(const char *actionName, QToolButton *button, void (SettingsDialog::*slot)())
+{
+    QmrAction *action = KeyAction::createAction(QLatin1String(actionName), kacSettings, this);
+    connect(action, &QAction::triggered, this, slot);
+    // Added to the dialog, so that its key works wherever the focus is.
+    addAction(action);
+    action->addToolTipWidget(button, button->toolTip());
 }
 
 void SettingsDialog::restoreGeometry()

@@ -63,8 +63,8 @@ protected:
 
 private:
     void closeWithMode(int mode, QToolButton *pressed);
-    QToolButton *createButton(const QString &icon, double pixmapScale, int iconSide, const char *actionName,
-                              const QString &toolTip);
+    QToolButton *createButton(const QString &icon, double pixmapScale, int iconSide, const QString &toolTip);
+    void addSaveAction(const char *actionName, QToolButton *button, void (SettingsDialog::*slot)());
     void restoreGeometry();
 
     QTabWidget *m_tabs = nullptr;
