@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <functional>
+
 using namespace SettingsDialogTest;
 
 namespace {
@@ -69,6 +71,39 @@ void editCell(SettingsTable *table, int row, int column, const QString &text)
     // The delegate commits and closes the editor on the next turn of the event loop.
     const QPointer<QLineEdit> open(editor);
     QTRY_VERIFY(!open || !open->isVisible());
+}
+
+SettingsTable *tableOf(SettingsFrame *page)
+{
+    if (auto *headers = qobject_cast<TableHeaderSettingsFrame *>(page))
+        return headers->table();
+    return qobject_cast<HTMLSubstSettingsFrame *>(page)->table();
+}
+
+// The rows stored as current value and as default: the setting, its
+// "Defaults/" key, and the page reloaded from it.
+void checkListStore(int pageIndex, int id, const QStringList &rows, const QString &stored,
+                    const std::function<void(SettingsFrame *)> &checkReloaded)
+{
+    for (const bool asDefault : {false, true}) {
+        QmrTest::env().resetSettings();
+        Fixture fixture;
+        Settings settings;
+        const QString factory = settings.sValue(id);
+        const QString storageKey = defaultsStorageKey(settings.group(id), settings.key(id));
+        SettingsDialog dialog(&settings, nullptr, true);
+        SettingsFrame *page = dialog.page(pageIndex);
+        page->loadPage(CurrentValues);
+        fill(tableOf(page), rows);
+        QVERIFY(page->checkPage());
+        page->storePage(asDefault, false);
+        QCOMPARE(settings.sValue(id, asDefault), stored);
+        QCOMPARE(settings.sValue(id, true), asDefault ? stored : factory);
+        QCOMPARE(SettingsDialogTest::stored(storageKey).toString(), asDefault ? stored : factory);
+        page->loadPage(asDefault ? DefaultValues : CurrentValues);
+        checkReloaded(page);
+        QCOMPARE(boxTexts(), QStringList());
+    }
 }
 
 } // namespace
@@ -143,23 +178,9 @@ void TestTablePages::headerSetsStore()
 {
     QFETCH(QStringList, rows);
     QFETCH(QString, stored);
-    for (const bool asDefault : {false, true}) {
-        QmrTest::env().resetSettings();
-        Fixture fixture;
-        Settings settings;
-        SettingsDialog dialog(&settings, nullptr, true);
-        auto *page = qobject_cast<TableHeaderSettingsFrame *>(dialog.page(SettingsDialog::TablePage));
-        page->loadPage(CurrentValues);
-        fill(page->table(), rows);
-        page->storePage(asDefault, false);
-        QCOMPARE(settings.sValue(sidTableHeader, asDefault), stored);
-        QCOMPARE(settings.sValue(sidTableHeader, true), asDefault ? stored : QString(R"((("","1")))"));
-        QCOMPARE(SettingsDialogTest::stored("Defaults/No in file/TableHeader").toString(),
-                 asDefault ? stored : QString(R"((("","1")))"));
-        page->loadPage(asDefault ? DefaultValues : CurrentValues);
-        QCOMPARE(page->headerListText(), stored);
-        QCOMPARE(boxTexts(), QStringList());
-    }
+    checkListStore(SettingsDialog::TablePage, sidTableHeader, rows, stored, [&](SettingsFrame *page) {
+        QCOMPARE(qobject_cast<TableHeaderSettingsFrame *>(page)->headerListText(), stored);
+    });
 }
 
 // A set renamed on the page is renamed in the document's tables when the
@@ -264,25 +285,10 @@ void TestTablePages::substitutionsStore()
 {
     QFETCH(QStringList, rows);
     QFETCH(QString, stored);
-    for (const bool asDefault : {false, true}) {
-        QmrTest::env().resetSettings();
-        Fixture fixture;
-        Settings settings;
-        const QString factory = settings.sValue(sidSaveToHTMLAutoSubst);
-        SettingsDialog dialog(&settings, nullptr, true);
-        auto *page = qobject_cast<HTMLSubstSettingsFrame *>(dialog.page(SettingsDialog::HtmlPage));
-        page->loadPage(CurrentValues);
-        fill(page->table(), rows);
-        QVERIFY(page->checkPage());
-        page->storePage(asDefault, false);
-        QCOMPARE(settings.sValue(sidSaveToHTMLAutoSubst, asDefault), stored);
-        QCOMPARE(settings.sValue(sidSaveToHTMLAutoSubst, true), asDefault ? stored : factory);
-        QCOMPARE(SettingsDialogTest::stored("Defaults/HTML/SaveToHTMLAutoSubst").toString(),
-                 asDefault ? stored : factory);
-        page->loadPage(asDefault ? DefaultValues : CurrentValues);
-        QCOMPARE(rowsOf(page->table()), QStringList(rows).replaceInStrings(QRegularExpression("\\|$"), "|-"));
-        QCOMPARE(boxTexts(), QStringList());
-    }
+    checkListStore(SettingsDialog::HtmlPage, sidSaveToHTMLAutoSubst, rows, stored, [&](SettingsFrame *page) {
+        QCOMPARE(rowsOf(qobject_cast<HTMLSubstSettingsFrame *>(page)->table()),
+                 QStringList(rows).replaceInStrings(QRegularExpression("\\|$"), "|-"));
+    });
 
     // A From cell left empty keeps the dialog open.
     Fixture fixture;
