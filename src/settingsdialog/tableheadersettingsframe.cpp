@@ -116,10 +116,9 @@ TableHeaderSettingsFrame::TableHeaderSettingsFrame(Settings *settings, const QSt
         button->setObjectName(QLatin1String(command.action));
         QmrAction *action = addPageAction(command.action, kacBaseTable, button, command.toolTip);
         button->addAction(action);
-        const auto slot = command.slot;
-        connect(action, &QAction::triggered, m_table, [this, slot] { (m_table->*slot)(); });
-        connectAssert(bool(connect(button, &QToolButton::released, m_table, [this, slot] { (m_table->*slot)(); })),
-                      command.check, command.tag);
+        connect(action, &QAction::triggered, m_table, command.slot);
+        connectAssert(bool(connect(button, &QToolButton::released, m_table, command.slot)), command.check,
+                      command.tag);
         buttons->addWidget(button);
     }
     buttons->addStretch();
