@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
+class QFont;
 class QProgressBar;
 class QWidget;
 
@@ -56,6 +57,9 @@ QString defaultMessageContext(const QWidget *widget);
 // The interface scale: the stored "FaceRateCoef" when not 0, else the face
 // unit of the application font.
 double computeFaceRate();
+// The face unit of a font: its line height times 8 / 13, truncated, in
+// eighths (1.0 for a 13-pixel line).
+double fontFaceRate(const QFont &font);
 
 // Where debug.log, settings.qmr and the face, dic and tr folders live: the
 // folder of the executable unless a test or a portable start points elsewhere.

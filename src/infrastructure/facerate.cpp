@@ -12,7 +12,11 @@ double computeFaceRate()
         return stored;
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return 1.0;
-    const int lineHeight = QFontMetrics(QGuiApplication::font()).height();
-    const int unit = lineHeight * 8 / 13;
+    return fontFaceRate(QGuiApplication::font());
+}
+
+double fontFaceRate(const QFont &font)
+{
+    const int unit = QFontMetrics(font).height() * 8 / 13;
     return unit > 0 ? unit / 8.0 : 1.0;
 }
