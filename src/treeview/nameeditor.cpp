@@ -2,6 +2,7 @@
 
 #include "textutils.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -100,8 +101,10 @@ bool NameEditor::event(QEvent *event)
         break;
     case QEvent::FocusOut:
         // The context menu opens on the press on X11 and on the release
-        // elsewhere; either way it takes the focus as a popup.
-        if (m_contextMenuOpening || static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason) {
+        // elsewhere; either way it takes the focus as a popup, and some
+        // platforms make the open menu the active window too.
+        if (m_contextMenuOpening || static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason
+            || QApplication::activePopupWidget()) {
             m_contextMenuOpening = false;
             return false;
         }
