@@ -24,6 +24,7 @@ namespace {
 const int fanOut = 10;
 const int openRowsForPaint = 5000;
 const int paintRounds = 20;
+const int lookupRounds = 20;
 
 struct Figures
 {
@@ -39,6 +40,7 @@ struct Figures
     int branchThemes = 0;
     double expandAll = 0;
     int rowsMade = 0;
+    double syncRows = 0;
 };
 
 int countRows(QTreeWidget &tree)
@@ -85,24 +87,23 @@ int depthOf(const QuillItem *theme)
 
 // Breadth first, ten children a theme, until the document holds the count.
 // Gives the last theme made, the deepest; fourDown becomes the first theme four levels down.
-QuillItem *buildDocument(QuillData &doc, int count, QuillItem **fourDown)
+QuillItem *buildDocument(QuillData &doc, int count, QuillItem **fourDown, QVector<QuillItem *> &made)
 {
     QVector<QuillItem *> parents{doc.root()};
     QuillItem *last = nullptr;
-    int made = 0;
-    for (int next = 0; made < count; ++next) {
+    for (int next = 0; made.size() < count; ++next) {
         QuillItem *parent = parents.at(next);
-        for (int i = 0; i < fanOut && made < count; ++i) {
+        for (int i = 0; i < fanOut && made.size() < count; ++i) {
             auto *theme = new QuillItem(&doc);
-            theme->setTextUR(QuillItem::colName, QStringLiteral("theme %1").arg(made));
-            if (made % 3)
+            theme->setTextUR(QuillItem::colName, QStringLiteral("theme %1").arg(made.size()));
+            if (made.size() % 3)
                 theme->setTextUR(QuillItem::colText, QStringLiteral("some text"));
             parent->insertAt(parent->childCount(), theme);
             parents.append(theme);
             last = theme;
             if (!*fourDown && depthOf(theme) == 4)
                 *fourDown = theme;
-            ++made;
+            made.append(theme);
         }
     }
     return last;
@@ -145,7 +146,8 @@ Figures measure(int count)
     Figures figures;
     QuillData doc(nullptr, nullptr, nullptr);
     QuillItem *fourDown = nullptr;
-    QuillItem *deepest = buildDocument(doc, count, &fourDown);
+    QVector<QuillItem *> made;
+    QuillItem *deepest = buildDocument(doc, count, &fourDown, made);
     figures.depth = depthOf(deepest);
     QElapsedTimer timer;
     {
@@ -155,12 +157,18 @@ Figures measure(int count)
         figures.rowsAfterBind = countRows(*view);
         figures.visibleAfterBind = countVisibleRows(*view);
 
+        // Deepest themes in branches of their own, each found for the first time.
+        QVector<QuillItem *> deep;
+        for (int i = 0; i < lookupRounds; ++i)
+            deep.append(made.at(made.size() - 1 - i * fanOut * fanOut));
         timer.start();
-        view->validateItem(deepest, LinkListView::MakeRow);
-        figures.deepest = timer.nsecsElapsed() / 1e3;
+        for (QuillItem *theme : qAsConst(deep))
+            view->validateItem(theme, LinkListView::MakeRow);
+        figures.deepest = timer.nsecsElapsed() / 1e3 / deep.size();
         timer.start();
-        view->validateItem(deepest, LinkListView::MakeRow);
-        figures.deepestAgain = timer.nsecsElapsed() / 1e3;
+        for (QuillItem *theme : qAsConst(deep))
+            view->validateItem(theme, LinkListView::MakeRow);
+        figures.deepestAgain = timer.nsecsElapsed() / 1e3 / deep.size();
         timer.start();
         view->validateItem(fourDown, LinkListView::MakeRow);
         figures.fourDown = timer.nsecsElapsed() / 1e3;
@@ -187,6 +195,10 @@ Figures measure(int count)
         QApplication::processEvents();
         figures.expandAll = timer.nsecsElapsed() / 1e6;
         figures.rowsMade = countRows(*view) - before;
+        // What every end of an edit costs: all rows brought in line with the document.
+        timer.start();
+        view->dataChangedLLV();
+        figures.syncRows = timer.nsecsElapsed() / 1e6;
     }
     return figures;
 }
@@ -228,6 +240,7 @@ int main(int argc, char **argv)
     printRatio("themes of the branch", small.branchThemes, large.branchThemes, "  ");
     printRatio("Expand All of the branch", small.expandAll, large.expandAll, "ms");
     printRatio("rows made by Expand All", small.rowsMade, large.rowsMade, "  ");
+    printRatio("end of an edit, all rows in line", small.syncRows, large.syncRows, "ms");
     std::printf("Expand All per row made: %.2f us and %.2f us\n", small.expandAll * 1000 / qMax(1, small.rowsMade),
                 large.expandAll * 1000 / qMax(1, large.rowsMade));
     return 0;

@@ -7,6 +7,7 @@
 // theme to row never holds a row that is gone.
 
 #include <QList>
+#include <QMetaType>
 #include <QTreeWidgetItem>
 
 class LinkListView;
@@ -107,6 +108,8 @@ private:
     int m_iconType = -1;
     int m_iconGeneration = 0;
 };
+
+Q_DECLARE_METATYPE(ColorLinkListViewItem *)
 
 // Null-safe reads of a row that may be absent.
 inline QuillItem *themeOfRow(const ColorLinkListViewItem *row)
