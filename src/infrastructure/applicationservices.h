@@ -54,12 +54,11 @@ MainWindowHost *parentQuillhall(const QWidget *widget);
 // The context of a report as the application gives it; usable without an application object.
 QString defaultMessageContext(const QWidget *widget);
 
+// The face unit of a font: its line height in steps of 1/8, 13 pixels giving 1.
+double fontFaceRate(const QFont &font);
 // The interface scale: the stored "FaceRateCoef" when not 0, else the face
 // unit of the application font.
 double computeFaceRate();
-// The face unit of a font: its line height times 8 / 13, truncated, in
-// eighths (1.0 for a 13-pixel line).
-double fontFaceRate(const QFont &font);
 
 // Where debug.log, settings.qmr and the face, dic and tr folders live: the
 // folder of the executable unless a test or a portable start points elsewhere.

@@ -5,6 +5,12 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 
+double fontFaceRate(const QFont &font)
+{
+    const int unit = QFontMetrics(font).height() * 8 / 13;
+    return unit / 8.0;
+}
+
 double computeFaceRate()
 {
     const double stored = MyRegistry().value(QStringLiteral("FaceRateCoef"), 0).toDouble();
@@ -12,11 +18,6 @@ double computeFaceRate()
         return stored;
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return 1.0;
-    return fontFaceRate(QGuiApplication::font());
-}
-
-double fontFaceRate(const QFont &font)
-{
-    const int unit = QFontMetrics(font).height() * 8 / 13;
-    return unit > 0 ? unit / 8.0 : 1.0;
+    const double rate = fontFaceRate(QGuiApplication::font());
+    return rate > 0 ? rate : 1.0;
 }

@@ -192,9 +192,20 @@ bool pixmapsEqual(const QPixmap &a, const QPixmap &b)
     return a.cacheKey() == b.cacheKey();
 }
 
-QSize iconSizeForFont(const QFont &font)
+namespace {
+
+// A font too small to have a face unit counts as the unit itself.
+double usableFaceRate(const QFont &font)
 {
     const double rate = fontFaceRate(font);
+    return rate > 0 ? rate : 1.0;
+}
+
+} // namespace
+
+QSize iconSizeForFont(const QFont &font)
+{
+    const double rate = usableFaceRate(font);
     return QSize(int(std::ceil(pictureWidth * rate)), int(std::ceil(pictureHeight * rate)));
 }
 
@@ -202,7 +213,7 @@ double fontFaceRatio(const QFont &font)
 {
     const ApplicationServices *services = applicationServices();
     const double scale = services ? services->faceRate() : computeFaceRate();
-    return scale > 0 ? fontFaceRate(font) / scale : fontFaceRate(font);
+    return scale > 0 ? usableFaceRate(font) / scale : usableFaceRate(font);
 }
 
 void setPixmapUR(ColorLinkListViewItem *row, int type)
