@@ -29,17 +29,17 @@ const int lookupRounds = 20;
 struct Figures
 {
     double bind = 0;
-    int rowsAfterBind = 0;
-    int visibleAfterBind = 0;
-    int depth = 0;
+    double rowsAfterBind = 0;
+    double visibleAfterBind = 0;
+    double depth = 0;
     double deepest = 0;
     double deepestAgain = 0;
     double fourDown = 0;
-    int openRows = 0;
+    double openRows = 0;
     double repaint = 0;
-    int branchThemes = 0;
+    double branchThemes = 0;
     double expandAll = 0;
-    int rowsMade = 0;
+    double rowsMade = 0;
     double syncRows = 0;
 };
 
@@ -203,11 +203,28 @@ Figures measure(int count)
     return figures;
 }
 
-void printRatio(const char *what, double small, double large, const char *unit)
+struct Line
 {
-    std::printf("%-34s %10.3f %s %10.3f %s   ratio %6.2f\n", what, small, unit, large, unit,
-                small > 0 ? large / small : 0.0);
-}
+    const char *what;
+    double Figures::*figure;
+    const char *unit;
+};
+
+const Line lines[] = {
+    {"bind and show the root's rows", &Figures::bind, "ms"},
+    {"rows made by it", &Figures::rowsAfterBind, "  "},
+    {"rows in sight then", &Figures::visibleAfterBind, "  "},
+    {"validateItem of the deepest", &Figures::deepest, "us"},
+    {"depth of the deepest", &Figures::depth, "  "},
+    {"validateItem of it again", &Figures::deepestAgain, "us"},
+    {"validateItem, first theme 4 down", &Figures::fourDown, "us"},
+    {"open rows for the repaint", &Figures::openRows, "  "},
+    {"one repaint", &Figures::repaint, "ms"},
+    {"themes of the branch", &Figures::branchThemes, "  "},
+    {"Expand All of the branch", &Figures::expandAll, "ms"},
+    {"rows made by Expand All", &Figures::rowsMade, "  "},
+    {"end of an edit, all rows in line", &Figures::syncRows, "ms"},
+};
 
 } // namespace
 
@@ -228,20 +245,13 @@ int main(int argc, char **argv)
         large = measure(100000);
     }
     std::printf("%-34s %13s %13s\n", "", "10,000", "100,000");
-    printRatio("bind and show the root's rows", small.bind, large.bind, "ms");
-    printRatio("rows made by it", small.rowsAfterBind, large.rowsAfterBind, "  ");
-    printRatio("rows in sight then", small.visibleAfterBind, large.visibleAfterBind, "  ");
-    printRatio("validateItem of the deepest", small.deepest, large.deepest, "us");
-    printRatio("depth of the deepest", small.depth, large.depth, "  ");
-    printRatio("validateItem of it again", small.deepestAgain, large.deepestAgain, "us");
-    printRatio("validateItem, first theme 4 down", small.fourDown, large.fourDown, "us");
-    printRatio("open rows for the repaint", small.openRows, large.openRows, "  ");
-    printRatio("one repaint", small.repaint, large.repaint, "ms");
-    printRatio("themes of the branch", small.branchThemes, large.branchThemes, "  ");
-    printRatio("Expand All of the branch", small.expandAll, large.expandAll, "ms");
-    printRatio("rows made by Expand All", small.rowsMade, large.rowsMade, "  ");
-    printRatio("end of an edit, all rows in line", small.syncRows, large.syncRows, "ms");
-    std::printf("Expand All per row made: %.2f us and %.2f us\n", small.expandAll * 1000 / qMax(1, small.rowsMade),
-                large.expandAll * 1000 / qMax(1, large.rowsMade));
+    for (const Line &line : lines) {
+        const double a = small.*line.figure;
+        const double b = large.*line.figure;
+        std::printf("%-34s %10.3f %s %10.3f %s   ratio %6.2f\n", line.what, a, line.unit, b, line.unit,
+                    a > 0 ? b / a : 0.0);
+    }
+    std::printf("Expand All per row made: %.2f us and %.2f us\n", small.expandAll * 1000 / qMax(1.0, small.rowsMade),
+                large.expandAll * 1000 / qMax(1.0, large.rowsMade));
     return 0;
 }

@@ -172,7 +172,8 @@ bool LinkListView::needsPlaceholder(QuillItem *theme)
 
 void LinkListView::fitPlaceholder(ColorLinkListViewItem *row)
 {
-    if (!row || row->hasChildRows())
+    // The root row shows its children whenever it has any: it is never closed for good.
+    if (!row || row->hasChildRows() || row == m_rootItem)
         return;
     const bool wanted = needsPlaceholder(row->quillItem());
     if (wanted && row->childCount() == 0) {
@@ -433,7 +434,7 @@ void LinkListView::syncBranch(ColorLinkListViewItem *start)
         if (!theme)
             continue;
         updateRowText(row);
-        if (!row->hasChildRows()) {
+        if (!row->hasChildRows() && row != m_rootItem) {
             fitPlaceholder(row);
             continue;
         }
@@ -443,7 +444,11 @@ void LinkListView::syncBranch(ColorLinkListViewItem *start)
             setRowExpanded(row, false);
             continue;
         }
+        const bool wasEmpty = row->childCount() == 0;
         alignChildRows(row, markOf(document, theme));
+        // A root row that had nothing to show opens with its first children.
+        if (wasEmpty && row == m_rootItem)
+            setRowExpanded(row, true);
         for (int i = row->childCount() - 1; i >= 0; --i) {
             if (ColorLinkListViewItem *child = row->childAt(i))
                 pending.append(child);
@@ -474,7 +479,6 @@ void LinkListView::initPermanent()
     m_rootItem = new ColorLinkListViewItem(static_cast<QTreeWidget *>(this));
     m_rootItem->setQuillItem(document->root());
     updateRowText(m_rootItem);
-    fitPlaceholder(m_rootItem);
 }
 
 void LinkListView::restoreRootRow()

@@ -179,6 +179,9 @@ inline QString checkRows(LinkListView &view)
                 errors.append(QStringLiteral("%1: a second row shows the children of %2").arg(label(row), DocTest::name(mark)));
             for (int i = row->childCount() - 1; i >= 0; --i)
                 pending.append(row->childAt(i));
+        } else if (row == rootRow) {
+            if (root->firstChild())
+                errors.append(QStringLiteral("the root row shows none of the root's children"));
         } else {
             const bool placeholder = row->childCount() == 1;
             if (row->childCount() > 1)

@@ -47,6 +47,7 @@ private slots:
     void indexingNumbersTheRows();
     void ensureVisibleEventScrollsToTheTheme();
     void clearLeavesAFreshRoot();
+    void loadedFileShowsItsRows();
 };
 
 void TestLazyRows::initTestCase()
@@ -504,6 +505,23 @@ void TestLazyRows::clearLeavesAFreshRoot()
     QCOMPARE(f.view->currentTheme(), f.doc.root());
     QVERIFY(!f.view->isDataLocked());
     QCOMPARE(checkRows(*f.view), QString());
+}
+
+void TestLazyRows::loadedFileShowsItsRows()
+{
+    TreeFixture f(false);
+    DocTest::buildShape(f.doc, f.doc.root(), QStringLiteral("A(a1,a2),B"));
+    f.makeView();
+    const QString path = QmrTest::env().tempPath(QStringLiteral("rows.qmr"));
+    QCOMPARE(f.view->saveDataToFile(path, 0), 0);
+    LinkListView reader(nullptr, nullptr, nullptr, nullptr);
+    QVERIFY(reader.loadData(path, nullptr, 0, nullptr, nullptr, true) >= 1);
+    QApplication::processEvents();
+    QVERIFY(reader.rootItem()->isExpanded());
+    QCOMPARE(rowNames(reader.rootItem()), QStringList({"Trash", "A", "B"}));
+    QCOMPARE(rowNames(reader.rowOf(DocTest::findByName(*reader.quillData(), QStringLiteral("A")))),
+             QStringList({"*"}));
+    QCOMPARE(checkRows(reader), QString());
 }
 
 QMR_TEST_MAIN(TestLazyRows)

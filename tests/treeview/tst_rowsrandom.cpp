@@ -151,19 +151,14 @@ private:
         switch (below(20)) {
         case 0:
         case 1:
-            if (ColorLinkListViewItem *row = anyRow()) {
-                const QString text = QStringLiteral("expand %1").arg(label(row->quillItem()));
-                row->setExpanded(true);
-                return text;
-            }
-            return QStringLiteral("expand nothing");
         case 2:
             if (ColorLinkListViewItem *row = anyRow()) {
-                const QString text = QStringLiteral("collapse %1").arg(label(row->quillItem()));
-                row->setExpanded(false);
+                const bool open = chance(70);
+                const QString text = QStringLiteral("%1 %2").arg(open ? "expand" : "collapse", label(row->quillItem()));
+                row->setExpanded(open);
                 return text;
             }
-            return QStringLiteral("collapse nothing");
+            return QStringLiteral("no row to open or close");
         case 3:
         case 4: {
             QuillItem *theme = anyTheme(true);
