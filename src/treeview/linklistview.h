@@ -19,9 +19,9 @@
 #include "treewidget.h"
 
 #include <QHash>
-#include <QSet>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>

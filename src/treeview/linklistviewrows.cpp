@@ -518,14 +518,9 @@ void LinkListView::clear()
     dropAllRows();
     debugLog(QStringLiteral("initPermanent()"));
     debugLog(QStringLiteral("setExpanded"));
-    {
-        DataLock lock(this);
-        if (QuillData *document = lock.data()) {
-            document->clear();
-            dropAllRows();
-            restoreRootRow();
-        }
-    }
+    // The lock goes back at the end, as every call of the view gives it back.
+    forwardToDocument(this, [](QuillData *document) { document->clear(); });
+    restoreRootRow();
     m_clearing = false;
 }
 
