@@ -567,6 +567,8 @@ signals:
     void storeEditBoxTextSignal();
     void needUpdateStatusBar();
     void themeTypeChanged(QuillItem *theme);
+    // A delete is about to take the theme away: into the Trash, or for good
+    // (then for every theme of its branch). Undo and redo do not tell.
     void beforeDeleteItem(QuillItem *theme);
     void beforeMoveItem(QuillItem *theme);
     void dataChanged();

@@ -85,6 +85,7 @@ int QuillData::trashStep(QuillItem *theme, QuillItem *trash, int *answer)
     }
     if (isInBranch(trash, theme))
         return TrashRefuses;
+    emit beforeDeleteItem(theme);
     return takeItemAndInsertItem(theme, trash) ? MovedToTrash : TrashRefuses;
 }
 
@@ -140,6 +141,8 @@ bool QuillData::deleteForGood(QuillItem *theme, int *answer, QuillItem *rescue, 
     };
     std::deque<Frame> frames;
     const auto enter = [&](QuillItem *entered, bool keep) {
+        if (!keep)
+            emit beforeDeleteItem(entered);
         entered->setTemporaryBit(QuillItem::bitBeingDeleted, true);
         // With a rescue theme the marks and links keep their numbers.
         if (!rescue) {
