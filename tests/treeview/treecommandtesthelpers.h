@@ -123,7 +123,7 @@ struct CommandFixture : TreeFixture
     //   Command@theme  makes the theme current and triggers the view's action
     //   Command        triggers the action on the current theme
     //   yes, no        the answer to the next question
-    //   type:text      replaces the rename box's text (underscores stand for blanks)
+    //   type:text      replaces the rename box's text ("+" stands for a blank)
     //   return, focusOut   end the rename by the key or by losing the focus
     //   undo, redo, back, forward   the view's undo and redo and the history steps
     //   clearHistory   the undo history goes, freeing what undo took out
@@ -145,7 +145,7 @@ struct CommandFixture : TreeFixture
                 QmrTest::env().presenter.yesNoAnswers.enqueue(verb == QLatin1String("yes"));
             } else if (verb.startsWith(QLatin1String("type:"))) {
                 QString text = verb.mid(5);
-                text.replace(QLatin1Char('_'), QLatin1Char(' '));
+                text.replace(QLatin1Char('+'), QLatin1Char(' '));
                 view->nameEditor()->QLineEdit::setText(text);
             } else if (verb == QLatin1String("return")) {
                 QTest::keyClick(view->nameEditor(), Qt::Key_Return);

@@ -318,7 +318,7 @@ void TestTreeCommands::commandsThroughTheirActions_data()
                                          << "D" << true;
     QTest::newRow("clipboard copy and paste") << "CopyThemesToClipboard@a2 PasteThemesFromClipboard@D"
                                               << "Trash,A(a1,a2,a3),B(b1),C(L),D(a2)" << "D" << true;
-    QTest::newRow("rename by return") << "Edit@a2 type:new_name return" << "Trash,A(a1,new name,a3),B(b1),C(L),D"
+    QTest::newRow("rename by return") << "Edit@a2 type:new+name return" << "Trash,A(a1,new name,a3),B(b1),C(L),D"
                                       << "new name" << true;
     QTest::newRow("rename by focus out") << "Edit@a2 type:other focusOut" << "Trash,A(a1,other,a3),B(b1),C(L),D"
                                          << "other" << true;
