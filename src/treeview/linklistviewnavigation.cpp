@@ -181,8 +181,9 @@ void LinkListView::menuIndexing(bool on)
 
 void LinkListView::_doubleClicked(QTreeWidgetItem *item, int)
 {
-    // The root row has no arrow of its own.
-    if (item && item == m_rootItem)
+    // The root row has no arrow of its own: a double click opens and closes
+    // it, which the tree does itself when it expands on double clicks.
+    if (item && item == m_rootItem && !(itemsExpandable() && expandsOnDoubleClick()))
         m_rootItem->setExpanded(!m_rootItem->isExpanded());
 }
 

@@ -20,6 +20,13 @@ struct KeyRecorder : QObject
     QList<int> keys;
 };
 
+// As the system delivers one: a click, then the second press as a double click.
+void doubleClick(QWidget *widget, const QPoint &at)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
 } // namespace
 
 class TestTreeNavigation : public QObject
@@ -51,6 +58,7 @@ private slots:
     void renameBoxCoversTheName();
     void slowSecondClickRenames_data();
     void slowSecondClickRenames();
+    void doubleClickOnTheRootTogglesTheTree();
 };
 
 void TestTreeNavigation::initTestCase()
@@ -396,14 +404,26 @@ void TestTreeNavigation::slowSecondClickRenames()
     f.view->editItemNameByMouse();
     QVERIFY(!f.view->isNameEditorOpen());
     if (doubleClick) {
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        ::doubleClick(viewport, at);
     } else {
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
     }
     // What the click's timer runs.
     f.view->editItemNameByMouse();
     QCOMPARE(f.view->isNameEditorOpen(), !doubleClick);
+}
+
+void TestTreeNavigation::doubleClickOnTheRootTogglesTheTree()
+{
+    CommandFixture f;
+    QWidget *viewport = f.view->viewport();
+    const QPoint at = f.view->visualItemRect(f.view->rootItem()).center();
+    QVERIFY(f.view->rootItem()->isExpanded());
+    doubleClick(viewport, at);
+    QVERIFY(!f.view->rootItem()->isExpanded());
+    doubleClick(viewport, at);
+    QVERIFY(f.view->rootItem()->isExpanded());
+    QCOMPARE(checkRows(*f.view), QString());
 }
 
 QMR_TEST_MAIN(TestTreeNavigation)
