@@ -72,6 +72,7 @@ private slots:
     void pasteOffersOrdinarOnlyForCopies_data();
     void pasteOffersOrdinarOnlyForCopies();
     void commandFinishesTheRenameFirst();
+    void encryptForgetAndDecrypt();
 };
 
 void TestTreeCommands::initTestCase()
@@ -440,6 +441,30 @@ void TestTreeCommands::commandFinishesTheRenameFirst()
     f.view->undo();
     QCOMPARE(f.tree(), QStringLiteral("Trash,A(a1,a2,a3),B(b1),C(L),D"));
     QCOMPARE(checkRows(*f.view), QString());
+}
+
+void TestTreeCommands::encryptForgetAndDecrypt()
+{
+    CommandFixture f;
+    Passwords passwords;
+    passwords.answers << QStringLiteral("secret") << QStringLiteral("secret");
+    QCOMPARE(f.run("EncryptDecript@A"), QString());
+    QVERIFY(f.view->isCoded(f.find("A")));
+    QVERIFY(f.view->hasPassword());
+    QCOMPARE(checkRows(*f.view), QString());
+    // Forgetting the password closes the branch: its themes are enciphered text now.
+    QCOMPARE(f.run("ForgetPassword@D"), QString());
+    QVERIFY(!f.view->hasPassword());
+    QVERIFY(f.view->isCodedText(f.find("A")));
+    QCOMPARE(f.row("a1"), nullptr);
+    QCOMPARE(checkRows(*f.view), QString());
+    passwords.answers << QStringLiteral("secret");
+    QCOMPARE(f.run("EncryptDecript@A"), QString());
+    QVERIFY(!f.view->isCoded(f.find("A")));
+    QCOMPARE(f.tree(), QStringLiteral("Trash,A(a1,a2,a3),B(b1),C(L),D"));
+    QCOMPARE(f.find("a2")->getText(QuillItem::colText), QStringLiteral("two"));
+    QCOMPARE(checkRows(*f.view), QString());
+    QVERIFY(!f.view->isDataLocked());
 }
 
 QMR_TEST_MAIN(TestTreeCommands)
