@@ -4,7 +4,6 @@
 
 #include <QRegularExpression>
 #include <QTextStream>
-#include <QThread>
 #include <QToolTip>
 
 #include <functional>
@@ -13,20 +12,6 @@
 using namespace TreeTest;
 
 namespace {
-
-// True when another thread can take the document's mutex: no view holds it.
-bool mutexIsFree(QuillData &doc)
-{
-    bool taken = false;
-    std::unique_ptr<QThread> thread(QThread::create([&doc, &taken] {
-        taken = doc.mutex().tryLock();
-        if (taken)
-            doc.mutex().unlock();
-    }));
-    thread->start();
-    thread->wait();
-    return taken;
-}
 
 // Answers like the scripted presenter, running a step of the test while a question is open.
 class InterruptingPresenter : public QmrTest::ScriptedPresenter
