@@ -400,8 +400,8 @@ bool LinkListView::event(QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     // Shift with a key is a command or nothing: the tree's own selection by
-    // Shift is not used.
-    if (modifiers == Qt::ShiftModifier)
+    // Shift is not used. Shift+Tab still takes the focus back.
+    if (modifiers == Qt::ShiftModifier && key->key() != Qt::Key_Backtab && key->key() != Qt::Key_Tab)
         return true;
     if (key->key() == Qt::Key_Left && modifiers == Qt::NoModifier && m_data && m_currentTheme == m_data->root())
         return true;

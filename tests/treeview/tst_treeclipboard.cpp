@@ -37,6 +37,8 @@ private slots:
     void declinedDeleteKeepsTheRows();
     void deleteAsksAboutOpenLeaves_data();
     void deleteAsksAboutOpenLeaves();
+    void clearTrashAsksAboutOpenLeaves_data();
+    void clearTrashAsksAboutOpenLeaves();
     void deleteOnTheTrashClearsIt_data();
     void deleteOnTheTrashClearsIt();
     void deleteMarkedThemes();
@@ -274,6 +276,32 @@ void TestTreeClipboard::deleteAsksAboutOpenLeaves()
         return flush.second == DocumentWindow::LeafCloseWithoutSaving;
     });
     QCOMPARE(closed, !leaves.isEmpty() && answer);
+    QCOMPARE(checkRows(*f.view), QString());
+}
+
+void TestTreeClipboard::clearTrashAsksAboutOpenLeaves_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("tree");
+    QTest::newRow("leaves closed") << true << "Trash,A(a1,a3),B(b1),C(L),D";
+    QTest::newRow("leaves kept") << false << "Trash(a2),A(a1,a3),B(b1),C(L),D";
+}
+
+void TestTreeClipboard::clearTrashAsksAboutOpenLeaves()
+{
+    // The Trash's themes go for good: an open Leaf window on one would write into a theme that is gone.
+    QFETCH(bool, answer);
+    QFETCH(QString, tree);
+    CommandFixture f;
+    QCOMPARE(f.run("Delete@a2"), QString());
+    f.window.openLeaves = QStringLiteral("4, ");
+    QCOMPARE(f.run(QStringLiteral("yes %1 ClearTrashTheme@D").arg(answer ? "yes" : "no")), QString());
+    QCOMPARE(f.boxTexts(), QStringList({"Trash will be cleared. Continue?",
+                                        "Need close leaves: 4, .  It close leaves WITHOUT saving changes. Close "
+                                        "leaves WITHOUT saving changes?"}));
+    QCOMPARE(f.tree(), tree);
+    QCOMPARE(f.window.flushes.last().second,
+             int(answer ? DocumentWindow::LeafCloseWithoutSaving : DocumentWindow::LeafList));
     QCOMPARE(checkRows(*f.view), QString());
 }
 

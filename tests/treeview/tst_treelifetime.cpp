@@ -76,6 +76,8 @@ void TestTreeLifetime::heldThemesThatGo_data()
         << "Edit@a2 type:x docDelete@a2 clearHistory focusOut" << "" << withoutA2 << "a3";
     QTest::newRow("rename open, another view's undo takes the theme out, focus out")
         << makeT + "Edit@T type:x docUndo docUndo clearHistory focusOut" << "" << fixture << "a3";
+    QTest::newRow("back into a branch that forgetting the password closed")
+        << "go@a1 go@a2 EncryptDecript@A ForgetPassword@D clearHistory back" << "" << "Trash,A,B(b1),C(L),D" << "A";
     QTest::newRow("rename open, its parent deleted, focus out")
         << "Edit@a2 type:x docDelete@A clearHistory focusOut" << "" << "Trash,B(b1),C(L),D" << "B";
 }
@@ -87,6 +89,8 @@ void TestTreeLifetime::heldThemesThatGo()
     QFETCH(QString, tree);
     QFETCH(QString, current);
     CommandFixture f;
+    Passwords passwords;
+    passwords.answers << QStringLiteral("secret") << QStringLiteral("secret");
     QStringList steps = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QString last = steps.takeLast();
     QCOMPARE(f.run(steps.join(QLatin1Char(' '))), QString());
