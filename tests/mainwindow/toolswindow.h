@@ -1,15 +1,17 @@
 #pragma once
 
-// A main window as the print, export and whole-branch commands see it, over
-// a real document: it records what the commands ask of it.
+// A main window as the print, export, whole-branch and tree-tool commands see
+// it, over a real document: it records what the commands ask of it.
 
 #include "applicationservices.h"
 #include "branchpage.h"
 #include "datafileformat.h"
 #include "quilldata.h"
+#include "treetools.h"
 #include "undoredo.h"
 
 #include <QDir>
+#include <QProgressBar>
 #include <QStringList>
 #include <QTextStream>
 #include <QWidget>
@@ -19,7 +21,8 @@ namespace ToolsTest {
 class ToolsWindow : public QWidget,
                     public MainWindowHost,
                     public BranchPageSource,
-                    public WholeBranchDisplay
+                    public WholeBranchDisplay,
+                    public TreeToolsHost
 {
 public:
     ToolsWindow() { doc.setUndoRedoEnabled(true); }
@@ -67,6 +70,28 @@ public:
     int currentThemeScrollPosition() override { return doc.getScrollDescriptionPosition(current); }
     void setPageScrollPosition(int position) override { pageScroll = position; }
 
+    // TreeToolsHost
+    QWidget *toolsWindow() override { return this; }
+    QuillItem *currentTheme() override { return current; }
+    QString documentFolder() override { return folder; }
+    void markModified() override { ++modifiedMarks; }
+    QProgressBar *progressBar() const override { return &bar; }
+    void showProgress() override { progressShown = true; }
+    void hideProgress() override { progressShown = false; }
+    void setBusy(bool on) override { busy = on; }
+    void showStatusMessage(const QString &text) override { statusMessages.append(text); }
+    void insertDirTree(const QDir &dir, QProgressBar *progress, QuillItem *theme) override
+    {
+        importedFolders.append(dir.absolutePath());
+        busyWhileImporting = busy && progressShown && progress == &bar;
+        QDir sorted(dir);
+        sorted.setSorting(QDir::Name);
+        doc.insertDirTree(sorted, progress, theme);
+    }
+    int generateTree(QuillItem *theme) override { return doc.generateTree(theme) ? 0 : 1; }
+    void showCurrentRowExpanded() override { ++rowsExpanded; }
+    void showDescription(QuillItem *theme) override { shownThemes.append(theme); }
+
     QuillData doc{this, nullptr, nullptr};
     QuillItem *current = nullptr;
     QString folder = QDir::tempPath();
@@ -82,6 +107,15 @@ public:
     bool wholeBranchShown = false;
     QStringList shownPages;
     int pageScroll = -1;
+    int modifiedMarks = 0;
+    mutable QProgressBar bar;
+    bool progressShown = false;
+    bool busy = false;
+    bool busyWhileImporting = false;
+    QStringList statusMessages;
+    QStringList importedFolders;
+    int rowsExpanded = 0;
+    QList<QuillItem *> shownThemes;
 };
 
 // Alpha (two lines, "##" and "#"), its child Beta (rich), and Gamma beside
