@@ -105,6 +105,7 @@ private slots:
     void exportPdfThatCannotBeWritten();
     void exportPdfReplacesAnOldFile();
     void plainPageBecomesParagraphs();
+    void picturesComeFromTheDocumentFolder();
     void previewRendersThroughItsPaintRequest();
     void previewDialogRendersAgainOnPageSetUp();
     void printDialog_data();
@@ -280,6 +281,16 @@ void TestDocumentPrinter::plainPageBecomesParagraphs()
     shown.setHtml(page);
     QCOMPARE(shown.toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts),
              (QStringList{"a < b", "line two"}));
+}
+
+void TestDocumentPrinter::picturesComeFromTheDocumentFolder()
+{
+    ThreeThemes themes;
+    themes.window.folder = m_dir.path();
+    themes.window.doc.setDescription(themes.beta, QStringLiteral("<html><body><p><img src=\"./pics/a.png\"></p></body></html>"),
+                                     false);
+    const QString page = printPage(themes.window, PrintBranch);
+    QVERIFY2(page.contains(QStringLiteral("<img src=\"%1/pics/a.png\"").arg(m_dir.path())), qPrintable(page));
 }
 
 void TestDocumentPrinter::previewRendersThroughItsPaintRequest()
