@@ -512,9 +512,14 @@ QString &unescapeHashSigns(QString &text)
     return text.replace(QStringLiteral("##"), QStringLiteral("#"));
 }
 
+bool doublesHashSigns(int flags)
+{
+    return !(flags & (WriteHtml | WriteOnlyText));
+}
+
 bool escapeForCodec(const QTextCodec *codec, QString &text, int flags)
 {
-    if (!(flags & (WriteHtml | WriteOnlyText)))
+    if (doublesHashSigns(flags))
         escapeHashSigns(text);
     if (!codec || text.isEmpty())
         return false;

@@ -178,7 +178,10 @@ int parseDateGroup(const QString &text, ThemeTag &tag, int pos);
 // "#" to "##" and back, in place.
 QString &escapeHashSigns(QString &text);
 QString &unescapeHashSigns(QString &text);
-// Doubles "#" (unless the flags ask for HTML or only text) and writes each
+// Whether the writer doubles "#" for these WriteFlags: in data-file text,
+// never in an HTML page or an only-text export.
+bool doublesHashSigns(int flags);
+// Doubles "#" (as doublesHashSigns says) and writes each
 // character the codec cannot encode as "&#N;"; true when it wrote any.
 bool escapeForCodec(const QTextCodec *codec, QString &text, int flags);
 // Undoes the escapes of names and texts; ok becomes false for a damaged one, which is kept as it stands.
