@@ -100,7 +100,7 @@ bool QuillData::deleteItem(QuillItem *theme, bool useTrash, int *answer, QuillIt
     // A system theme lives in the companion, which deletes it, counts it and
     // records it; this document only lets go of it.
     QuillData *home = theme->owner();
-    if (home && home != this && !isInLimboTree(theme)) {
+    if (home && home != this && home != existingLimboTree()) {
         const int homeLinksAnswer = home->m_deleteLinksAnswer;
         home->m_deleteLinksAnswer = m_deleteLinksAnswer;
         const bool result = home->deleteItem(theme, useTrash, answer, rescue, keepTheme);
@@ -169,7 +169,7 @@ bool QuillData::deleteForGood(QuillItem *theme, int *answer, QuillItem *rescue, 
                 continue;
             }
             QuillData *home = child->owner();
-            if (home && home != this && !isInLimboTree(child)) {
+            if (home && home != this && home != existingLimboTree()) {
                 result = deleteItem(child, false, answer, rescue, false);
                 continue;
             }

@@ -41,9 +41,8 @@ bool QuillData::insertCounted(QuillItem *parent, QuillItem *theme)
         return false;
     for (int n = countBranchThemes(theme); n > 0; --n)
         incItemCounterUR();
+    // The whole branch changes owner: its edits now record in this document.
     parent->insertUR(theme);
-    // Edits of the branch now record in this document, not in the one it came from.
-    theme->setBranchOwner(parent->owner());
     return true;
 }
 

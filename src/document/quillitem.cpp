@@ -479,7 +479,7 @@ void QuillItem::insertUR(QuillItem *child)
         child->m_parent->unlinkChild(child);
     }
     linkChild(child, nullptr);
-    child->m_owner = m_owner;
+    child->adoptBranch(m_owner);
 }
 
 void QuillItem::insertAt(int index, QuillItem *item)
@@ -496,7 +496,7 @@ void QuillItem::insertAt(int index, QuillItem *item)
     else if (index > 0)
         after = child(index - 1);
     linkChild(item, after);
-    item->m_owner = m_owner;
+    item->adoptBranch(m_owner);
 }
 
 void QuillItem::takeUR(QuillItem *child)
@@ -518,13 +518,23 @@ void QuillItem::moveUR(QuillItem *after)
         m_parent->unlinkChild(this);
     QuillItem *parent = after->m_parent;
     parent->linkChild(this, after);
-    m_owner = parent->m_owner;
+    adoptBranch(parent->m_owner);
 }
 
 void QuillItem::setBranchOwner(QuillData *owner)
 {
     for (QuillItem *node = this; node; node = node->nextInBranch(this))
         node->m_owner = owner;
+}
+
+void QuillItem::adoptBranch(QuillData *owner)
+{
+    // A whole branch belongs to the tree it stands in, also one that comes
+    // back from the limboTree with themes made while it waited there: they
+    // record and find their marks through that owner. A branch that stays in
+    // its document costs nothing here.
+    if (m_owner != owner)
+        setBranchOwner(owner);
 }
 
 void QuillItem::insert(QuillItem *child)
