@@ -251,8 +251,10 @@ public:
     void deleteItems(MarkedTreeItemList *list, bool permanently);
     bool deleteChildren(QuillItem *theme, bool useTrash, int *answer);
     void clearTrash();
-    // Before a branch is replaced by its encrypted form: its marks and links go to the rescue theme.
-    void moveOutMarksAndLinks(QuillItem *theme, QuillItem *rescue);
+    // Before a branch is replaced by its encrypted form: its marks and links go to the rescue theme,
+    // also the placeholders of a closed encrypted branch inside it. False when one could not go:
+    // it stays with the themes around it.
+    bool moveOutMarksAndLinks(QuillItem *theme, QuillItem *rescue);
     bool deleteForever(QuillItem *theme, bool deleteLinks);
     void deleteLinksOfMark(QuillItem *theme, int *answer);
     void deleteThemeWithoutSubthemes(QuillItem *theme);
@@ -482,7 +484,8 @@ public:
     QString askPassword(bool withRepeat, const QString &label);
     using PasswordQuestion = std::function<QString(bool withRepeat, const QString &label, QWidget *parent)>;
     static void setPasswordQuestion(PasswordQuestion question);
-    // Turns an opened encrypted branch into its closed form; false changes nothing.
+    // Turns an opened encrypted branch into its closed form, the opened branches
+    // inside it first; false leaves it opened.
     bool encodeAndReplaceBranch(QuillItem *theme, const QString &password);
     // True when the branch is closed afterwards; an ordinary theme is made encrypted first.
     bool closeCodedBranch(QuillItem *theme);
@@ -576,6 +579,8 @@ signals:
 
 private:
     bool isRecording() const;
+    // takeItemAndInsertItem; a rescue may also take a theme out of a closed encrypted branch.
+    bool moveToParent(QuillItem *theme, QuillItem *newParent, bool outOfClosedBranch);
     // Destroys a branch that left the tree without an undo action holding it.
     void destroyUnrecorded(QuillItem *branch);
     void forgetDestroyed(const QuillItem *item);
@@ -658,6 +663,8 @@ private:
     static int paddedCipherSize(int size);
     // The recording entry of encodeBranch and decodeBranch.
     bool runCodedAction(QuillItem *theme, bool encode);
+    // Closes the opened encrypted branches of the branch but the kept one.
+    void closeOpenedBranches(QuillItem *branch, QuillItem *keep);
     // A placeholder whose number a branch copy dropped: an empty leaf named by a number.
     static bool isFormerPlaceholder(const QuillItem *theme);
     // After a failed load of its plaintext: the branch and the numbers as they were before.

@@ -187,7 +187,9 @@ bool QuillData::deleteForGood(QuillItem *theme, int *answer, QuillItem *rescue, 
             if (rescue && leaving->getMarkLinkId() != 0) {
                 if (leaving->isMark())
                     setDescription(leaving, QString(), false);
-                takeItemAndInsertItem(leaving, rescue);
+                // A theme that stays keeps its parent and every theme above it:
+                // they would go with it and leave its number behind.
+                result = moveToParent(leaving, rescue, true);
             } else {
                 deleteThemeWithoutSubthemes(leaving);
             }
@@ -339,19 +341,20 @@ void QuillData::deleteThemeWithoutSubthemes(QuillItem *theme)
     endEditTree(true);
 }
 
-void QuillData::moveOutMarksAndLinks(QuillItem *theme, QuillItem *rescue)
+bool QuillData::moveOutMarksAndLinks(QuillItem *theme, QuillItem *rescue)
 {
     if (!theme || !rescue)
-        return;
+        return false;
     beginEditTree();
     beginUndoSeries();
     m_deleteLinksAnswer = -1;
     int answer = -1;
-    deleteItem(theme, false, &answer, rescue, true);
+    const bool moved = deleteItem(theme, false, &answer, rescue, true);
     setDescription(theme, QString(), false);
     m_deleteLinksAnswer = 0;
     endUndoSeries();
     endEditTree(true);
+    return moved;
 }
 
 void QuillData::destroyUnrecorded(QuillItem *branch)

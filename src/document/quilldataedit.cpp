@@ -191,6 +191,11 @@ bool QuillData::takeItem(QuillItem *theme)
 
 bool QuillData::takeItemAndInsertItem(QuillItem *theme, QuillItem *newParent)
 {
+    return moveToParent(theme, newParent, false);
+}
+
+bool QuillData::moveToParent(QuillItem *theme, QuillItem *newParent, bool outOfClosedBranch)
+{
     if (!theme) {
         assertReport(false, 18013, QStringLiteral("takeItemAndInsertItem1"));
         return false;
@@ -206,7 +211,7 @@ bool QuillData::takeItemAndInsertItem(QuillItem *theme, QuillItem *newParent)
         return false;
     QuillItem *oldMark = findMark(oldParent);
     QuillItem *newMark = findMark(newParent);
-    if (oldMark != newMark && (isInClosedCodedBranch(oldMark) || isInClosedCodedBranch(newMark)))
+    if (oldMark != newMark && ((!outOfClosedBranch && isInClosedCodedBranch(oldMark)) || isInClosedCodedBranch(newMark)))
         return false;
     beginEditTree();
     beginUndoSeries();

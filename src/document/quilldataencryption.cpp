@@ -120,6 +120,7 @@ bool QuillData::encodeAndReplaceBranch(QuillItem *theme, const QString &password
     if (!root || !root->isCoded())
         return false;
     emit needCollapse(root);
+    closeOpenedBranches(root, root);
     bool ok = false;
     const QString block = codedBlock(root, password, &ok);
     if (!ok)
@@ -140,12 +141,17 @@ bool QuillData::encodeAndReplaceBranch(QuillItem *theme, const QString &password
     if (!result)
         assertReport(false, 18058, QStringLiteral("LinkListView::encodeAndReplaceBranch"));
     if (result) {
-        moveOutMarksAndLinks(root, transfer);
+        // A mark or link that could not move still stands in the branch; the
+        // block holds it all, so it is stored all the same.
+        result = moveOutMarksAndLinks(root, transfer);
+        assertReport(result, 18072, QStringLiteral("LinkListView::encodeAndReplaceBranch1"));
         emptied = true;
         for (QuillItem *child = transfer->firstChild(); child; child = child->nextSibling())
             setThemeName(child, QString::number(qAbs(qint64(child->getMarkLinkId()))));
-        result = takeItemAndInsertItem(transfer, root);
-        assertReport(result, 18059, QStringLiteral("LinkListView::encodeAndReplaceBranch2"));
+        if (result) {
+            result = takeItemAndInsertItem(transfer, root);
+            assertReport(result, 18059, QStringLiteral("LinkListView::encodeAndReplaceBranch2"));
+        }
         if (result) {
             result = allChildrenAsSibling(transfer);
             assertReport(result, 18060, QStringLiteral("LinkListView::encodeAndReplaceBranch3"));
@@ -367,23 +373,30 @@ bool QuillData::openCodedBranch(QuillItem *theme)
 
 bool QuillData::setDocumentPassword(const QString &newPassword, QuillItem *excepted)
 {
-    if (hasPassword()) {
-        // Every opened branch belongs to the one password held: those of the old one close with it.
-        QuillItem *keep = findMark(excepted);
-        BranchStatistics found;
-        codedRoots(&found, m_root, WalkPlain);
-        for (QuillItem *theme : qAsConst(found.codedRoots)) {
-            if (theme->isLink() || theme == keep || isClosedCodedTheme(theme))
-                continue;
-            encodeBranch(theme);
-        }
-    }
+    // Every opened branch belongs to the one password held: those of the old one close with it.
+    if (hasPassword())
+        closeOpenedBranches(m_root, findMark(excepted));
     const QString replacement = newPassword;
     wipeString(m_password);
     m_password = replacement;
     if (m_undoRedo)
         m_undoRedo->requestClear();
     return true;
+}
+
+void QuillData::closeOpenedBranches(QuillItem *branch, QuillItem *keep)
+{
+    BranchStatistics found;
+    codedRoots(&found, branch, WalkPlain);
+    // The innermost first: closing a branch destroys what lies inside it, which
+    // comes after it in the walk, so each closes after all it holds, and each
+    // inner one keeps a block of its own.
+    for (int i = found.codedRoots.size() - 1; i >= 0; --i) {
+        QuillItem *theme = found.codedRoots.at(i);
+        if (theme->isLink() || theme == keep || isClosedCodedTheme(theme))
+            continue;
+        encodeBranch(theme);
+    }
 }
 
 bool QuillData::changePassword(const QString &newPassword, QuillItem *excepted)

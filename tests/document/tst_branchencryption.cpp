@@ -145,6 +145,8 @@ private slots:
     void refusedEncryptions_data();
     void refusedEncryptions();
     void forgetPasswordClosesEverything();
+    void nestedBranchesCloseAndOpenAgain_data();
+    void nestedBranchesCloseAndOpenAgain();
     void newPasswordClosesBranchesOfOldOne();
     void historyIsClearedAndStaysSound();
     void nextLinkOpensBranchOfPlaceholder();
@@ -509,6 +511,85 @@ void TestBranchEncryption::forgetPasswordClosesEverything()
     // Opening now asks again.
     QVERIFY(!f->decodeBranch(f.secret));
     QCOMPARE(f.passwords.asked.size(), 3);
+}
+
+void TestBranchEncryption::nestedBranchesCloseAndOpenAgain_data()
+{
+    QTest::addColumn<bool>("innerOpened");
+    QTest::addColumn<bool>("linkOutside");
+    QTest::addColumn<bool>("forget");
+    QTest::newRow("forget: a closed branch inside an opened one") << false << false << true;
+    QTest::newRow("forget: an opened branch inside an opened one") << true << false << true;
+    QTest::newRow("forget: the inner branch has a mark linked from outside") << false << true << true;
+    QTest::newRow("close: the inner branch has a mark linked from outside") << false << true << false;
+    QTest::newRow("close: an opened inner branch with a mark linked from outside") << true << true << false;
+}
+
+// An encrypted branch moved into an opened one: closing the outer branch, by
+// itself or with every other one when the password goes, keeps the inner one
+// whole with its placeholders, and both open again.
+void TestBranchEncryption::nestedBranchesCloseAndOpenAgain()
+{
+    QFETCH(bool, innerOpened);
+    QFETCH(bool, linkOutside);
+    QFETCH(bool, forget);
+    Document doc(Kind::OfWindow);
+    QuillData &d = *doc;
+    Passwords passwords;
+    QuillItem *box = theme(d, d.root(), "Box", "box SECRET-ROOT");
+    QuillItem *inner = theme(d, d.root(), "Inner", "inner SECRET-INNER");
+    QuillItem *mark = theme(d, inner, "Mark", "mark SECRET-DEEP");
+    QuillItem *link = linkOutside ? theme(d, d.root(), "Link", QString()) : nullptr;
+    if (link) {
+        DocTest::registerAs(d, mark, 1);
+        DocTest::registerAs(d, link, -1);
+    }
+    d.setUndoRedoEnabled(true);
+    passwords.answers << QStringLiteral("pw") << QStringLiteral("pw");
+    d.menuEncryptDecriptCurrent(inner);
+    d.menuEncryptDecriptCurrent(box);
+    QVERIFY(d.isClosedCodedTheme(inner));
+    QVERIFY(d.isClosedCodedTheme(box));
+    QVERIFY(d.decodeBranch(box));
+    if (innerOpened)
+        QVERIFY(d.decodeBranch(inner));
+    QVERIFY(d.takeItemAndInsertItem(inner, box));
+    QCOMPARE(DocTest::checkConsistency(&d), QString());
+
+    if (forget) {
+        d.menuForgetPassword();
+        QVERIFY(!d.hasPassword());
+    } else {
+        QVERIFY(d.encodeBranch(box));
+    }
+    QVERIFY(d.isClosedCodedTheme(box));
+    QCOMPARE(DocTest::checkConsistency(&d), QString());
+    QCOMPARE(boxesWith(QStringLiteral("Assert")), 0);
+    if (link)
+        QCOMPARE(d.getDescription(link), QLatin1String(codedMarker));
+
+    // Saved and read back, then opened level by level.
+    const QByteArray file = savedBytes(d);
+    Document reread(Kind::OfWindow);
+    QVERIFY(loadBytes(*reread, file) > 0);
+    for (QuillData *in : {&d, reread.doc.get()}) {
+        passwords.answers << QStringLiteral("pw");
+        QuillItem *outer = QuillItem::childByName(in->root(), "Box");
+        QVERIFY(outer && in->decodeBranch(outer));
+        QuillItem *nested = QuillItem::childByName(outer, "Inner");
+        QVERIFY(nested);
+        // An inner branch closes with a block of its own.
+        QVERIFY(in->isClosedCodedTheme(nested));
+        QVERIFY(in->takeItemAndInsertItem(nested, in->root()));
+        QVERIFY(in->decodeBranch(nested));
+        QuillItem *opened = QuillItem::childByName(nested, "Mark");
+        QVERIFY(opened);
+        QCOMPARE(in->getDescription(opened), QStringLiteral("mark SECRET-DEEP"));
+        if (link)
+            QCOMPARE(in->findMark(QuillItem::childByName(in->root(), "Link")), opened);
+        QCOMPARE(DocTest::checkConsistency(in), QString());
+    }
+    QCOMPARE(boxesWith(QStringLiteral("Assert")), 0);
 }
 
 void TestBranchEncryption::newPasswordClosesBranchesOfOldOne()
