@@ -637,7 +637,10 @@ void DataFileWriter::writeStartTheme(QuillItem *start, int baseLevel, bool plain
         BranchStatistics statistics;
         m_doc.branchStatistics(&statistics, start, m_walkMode);
         themes = statistics.themes;
-        if (statistics.lostCount > 0 && (m_flags == 0 || m_flags == WriteBranch)) {
+        // Only a data file is repaired; text made in memory (the copy buffer,
+        // the clipboard) is a copy, and a copy never changes the document.
+        const bool dataFile = m_fileName != QLatin1String(bufferFileName);
+        if (statistics.lostCount > 0 && dataFile && (m_flags == 0 || m_flags == WriteBranch)) {
             repairLostLinkData(start, statistics);
             m_result = WriteDataLost;
         }
