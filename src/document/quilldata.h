@@ -646,8 +646,11 @@ private:
     bool isInWrittenPart(QuillItem *theme, QuillItem *branchRoot, const MarkedTreeItemList *markedList);
     QString askDataCodec(const QString &fileName, const QString &proposedName);
     // The character set a file is read in; null when there is none (the question cancelled).
+    // asked: the user chose it.
     QTextCodec *codecForFile(const QString &fileName, int flags, const QByteArray &bytes, bool namesCodec,
-                             const QString &namedCodec);
+                             const QString &namedCodec, bool *asked);
+    QTextCodec *askCodecForFile(const QString &fileName, int flags, const QByteArray &bytes);
+    void reportInvalidBytes(const QString &fileName, const QTextCodec *codec, int count, bool silent);
     enum LoadRenameBit { LoadRenamedReminder = 1, LoadRenamedSettings = 2, LoadRenamedTrash = 4 };
     QuillItem *m_loadTrash = nullptr;
     bool m_loadTrashFound = false;

@@ -24,6 +24,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <limits>
 #include <type_traits>
 
 namespace {
@@ -77,11 +78,40 @@ QString lastHeaderValue(const QString &text, int headerLength, const char *key)
     return at < 0 ? QString() : headerValue(text, at + int(qstrlen(key)));
 }
 
-bool decodesCleanly(const QTextCodec *codec, const QByteArray &bytes)
+// The text, and how many bytes the codec could not read in it.
+QString decodedText(const QTextCodec *codec, const QByteArray &bytes, int *invalid)
 {
     QTextCodec::ConverterState state;
-    codec->toUnicode(bytes.constData(), bytes.size(), &state);
-    return state.invalidChars == 0;
+    QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (invalid)
+        *invalid = state.invalidChars;
+    return text;
+}
+
+bool decodesCleanly(const QTextCodec *codec, const QByteArray &bytes)
+{
+    int invalid = 0;
+    decodedText(codec, bytes, &invalid);
+    return invalid == 0;
+}
+
+// Whether a line begins like a tag line: "<!--", an optional "-" and a digit.
+// A data file holds one at least; without a format line, a file without any is none.
+bool holdsTagLine(const QByteArray &bytes)
+{
+    const int open = int(qstrlen(tagOpen));
+    const char *data = bytes.constData();
+    const int size = bytes.size();
+    for (int pos = bytes.startsWith(utf8ByteOrderMark) ? int(qstrlen(utf8ByteOrderMark)) : 0; pos >= 0 && pos < size;) {
+        int digit = pos + open;
+        if (digit < size && data[digit] == '-')
+            ++digit;
+        if (digit < size && qstrncmp(data + pos, tagOpen, uint(open)) == 0 && data[digit] >= '0' && data[digit] <= '9')
+            return true;
+        const int feed = bytes.indexOf('\n', pos);
+        pos = feed < 0 ? -1 : feed + 1;
+    }
+    return false;
 }
 
 // Header lines 1 and 2 of a data file as its bytes hold them.
@@ -113,12 +143,63 @@ FileHeader readFileHeader(const QByteArray &bytes)
     if (format >= 0) {
         found.hasFormatLine = true;
         found.formatAtStart = format == 0;
-        parseInt(header, &found.formatVersion, format + int(qstrlen(formatVersionKey)));
+        const int digits = format + int(qstrlen(formatVersionKey));
+        const int end = parseInt(header, &found.formatVersion, digits);
+        // A number too large for an int is a version far newer, not none.
+        const QStringRef number = header.midRef(digits, end - digits);
+        if (found.formatVersion == 0 && !number.startsWith(QLatin1Char('-'))
+            && number.count(QLatin1Char('0')) != number.size()) {
+            found.formatVersion = std::numeric_limits<int>::max();
+        }
     }
     return found;
 }
 
 } // namespace
+
+// The warnings a load can give once per record. Every case goes to the
+// System log; the user sees one box per kind, with how many more there were,
+// so that a damaged file of many records does not raise a box for each.
+class RepeatedWarnings
+{
+public:
+    enum Kind { TagError, DamagedText, KindCount };
+
+    // boxed: this case asks for a box, which comes once the load has read its records.
+    void add(Kind kind, const QString &text, QWidget *parent, bool boxed)
+    {
+        showWarning(text, parent, true);
+        Entry &entry = m_entries[kind];
+        if (entry.count++ == 0)
+            entry.first = text;
+        entry.boxed = entry.boxed || boxed;
+    }
+
+    void showBoxes(QWidget *parent)
+    {
+        for (Entry &entry : m_entries) {
+            if (entry.boxed) {
+                QString text = entry.first;
+                if (entry.count > 1)
+                    text += QLatin1Char('\n')
+                            + QuillData::tr("%n more case(s) like it in this text; the System log lists them all.",
+                                            nullptr, entry.count - 1);
+                messagePresenter()->showMessage(QCoreApplication::translate("QMRApplication", "Warning"), text,
+                                                ReportWarningKind, parent);
+            }
+            entry = Entry();
+        }
+    }
+
+private:
+    struct Entry
+    {
+        QString first;
+        int count = 0;
+        bool boxed = false;
+    };
+    Entry m_entries[KindCount];
+};
 
 // One run of the load loop: the target, what the records found, and the
 // common end that adopts it.
@@ -160,6 +241,7 @@ private:
     QList<QuillItem *> m_expand;
     bool m_cancelled = false;
     bool m_underLinkReported = false;
+    RepeatedWarnings m_warnings;
 };
 
 void QuillData::setCodecQuestion(CodecQuestion question)
@@ -203,34 +285,51 @@ QTextCodec *QuillData::codecFromSettingsTheme(const QString &text)
     const QString key = m_settings->key(sidmnDataLocale);
     if (key.isEmpty())
         return nullptr;
+    // The nearest tag line before each occurrence of the key names the theme
+    // that holds it. One walk forward over the lines serves every occurrence,
+    // so a text full of the key costs no more than its length.
+    int nextLine = 0;
+    int close = 0;
+    int tagEnd = -1;
+    bool settingsTag = false;
     for (int at = text.indexOf(key); at >= 0; at = text.indexOf(key, at + 1)) {
-        // The nearest tag line before the key names the theme that holds it.
-        for (int open = text.lastIndexOf(QLatin1String(tagOpen), at); open >= 0;
-             open = open > 0 ? text.lastIndexOf(QLatin1String(tagOpen), open - 1) : -1) {
-            const int end = tagEndAt(text, open);
-            if (end == open)
+        for (; nextLine >= 0 && nextLine <= at; nextLine = nextLineStart(text, nextLine)) {
+            const int numberEnd = tagNumberEnd(text, nextLine);
+            if (numberEnd < 0)
                 continue;
-            int lineEnd = text.indexOf(lineFeed, end);
+            // The first "-->" after the number ends the tag; it only moves forward.
+            if (close >= 0 && close < numberEnd)
+                close = text.indexOf(QLatin1String(tagClose), numberEnd);
+            if (close < 0) {
+                // No tag can end any more.
+                nextLine = -1;
+                break;
+            }
+            if (close + int(qstrlen(tagClose)) == tagEnd)
+                continue;
+            tagEnd = close + int(qstrlen(tagClose));
+            int lineEnd = text.indexOf(lineFeed, tagEnd);
             if (lineEnd < 0)
                 lineEnd = text.size();
-            QString name = text.mid(end, lineEnd - end);
+            QString name = text.mid(tagEnd, lineEnd - tagEnd);
             name.remove(QLatin1Char('\r'));
-            if (name == m_settingsThemeName) {
-                int pos = at + key.size();
-                int number = 0;
-                QString value;
-                if (readSettingValue(text, pos, number, value, nullptr) == 1)
-                    return QTextCodec::codecForName(value.toLatin1());
-            }
-            break;
+            settingsTag = name == m_settingsThemeName;
         }
+        if (!settingsTag)
+            continue;
+        int pos = at + key.size();
+        int number = 0;
+        QString value;
+        if (readSettingValue(text, pos, number, value, nullptr) == 1)
+            return QTextCodec::codecForName(value.toLatin1());
     }
     return nullptr;
 }
 
 QTextCodec *QuillData::codecForFile(const QString &fileName, int flags, const QByteArray &bytes, bool namesCodec,
-                                    const QString &namedCodec)
+                                    const QString &namedCodec, bool *asked)
 {
+    *asked = false;
     const bool dataFile = !(flags & LoadAnyText);
     if (dataFile) {
         QTextCodec *named = namesCodec ? QTextCodec::codecForName(namedCodec.toLatin1()) : nullptr;
@@ -253,6 +352,13 @@ QTextCodec *QuillData::codecForFile(const QString &fileName, int flags, const QB
                 return locale;
         }
     }
+    *asked = true;
+    return askCodecForFile(fileName, flags, bytes);
+}
+
+QTextCodec *QuillData::askCodecForFile(const QString &fileName, int flags, const QByteArray &bytes)
+{
+    const bool dataFile = !(flags & LoadAnyText);
     QString proposed;
     if (flags & LoadDirListing)
         proposed = QLatin1String(dirListingCodecName);
@@ -324,6 +430,11 @@ int QuillData::loadData(const QString &fileName, QuillItem *parent, int flags, Q
     FileHeader header;
     if (dataFile) {
         header = readFileHeader(bytes);
+        // Neither a format line nor a single record: text of some other program.
+        if (!header.hasFormatLine && !holdsTagLine(bytes)) {
+            showError(tr("The file \"%1\" is not a data file of Quillmere.").arg(fileName), mainWindow());
+            return LoadNothingRead;
+        }
         if (header.formatVersion > currentFormatVersion) {
             showWarning(tr("File has format of new version of Quillmere. Data will be lost! For correct work take "
                            "last version of Quillmere."));
@@ -333,10 +444,26 @@ int QuillData::loadData(const QString &fileName, QuillItem *parent, int flags, Q
     }
     m_formatVersion = header.formatVersion;
 
-    QTextCodec *codec = codecForFile(fileName, flags, bytes, header.hasLocaleLine, header.codecName);
+    bool asked = false;
+    QTextCodec *codec = codecForFile(fileName, flags, bytes, header.hasLocaleLine, header.codecName, &asked);
     if (!codec)
         return LoadNothingRead;
-    QString text = codec->toUnicode(bytes);
+    int invalid = 0;
+    QString text = decodedText(codec, bytes, dataFile ? &invalid : nullptr);
+    if (invalid > 0) {
+        // Read so, those characters would become replacement marks, and the
+        // next save would write them over the file: the user chooses, and is
+        // told again when the choice cannot read every byte either.
+        reportInvalidBytes(fileName, codec, invalid, silent);
+        if (!asked) {
+            codec = askCodecForFile(fileName, flags, bytes);
+            if (!codec)
+                return LoadNothingRead;
+            text = decodedText(codec, bytes, &invalid);
+            if (invalid > 0)
+                reportInvalidBytes(fileName, codec, invalid, silent);
+        }
+    }
     bytes = QByteArray();
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -356,8 +483,10 @@ int QuillData::loadData(const QString &fileName, QuillItem *parent, int flags, Q
         const int locale = text.indexOf(QLatin1String(dataLocaleKey));
         const int quote = text.indexOf(QLatin1Char('"'), locale + int(qstrlen(dataLocaleKey)));
         recordsStart = text.indexOf(QLatin1String(rootRecordStart), quote + 1);
-        if (recordsStart < 0)
+        if (recordsStart < 0) {
+            showError(tr("The file \"%1\" is damaged: it holds no root theme.").arg(fileName), mainWindow());
             return LoadFailed;
+        }
     }
     if (hasCrcLine)
         text.chop(crcLineLength);
@@ -368,6 +497,13 @@ int QuillData::loadData(const QString &fileName, QuillItem *parent, int flags, Q
         return LoadFailed;
     }
     return header.hasFormatLine ? Loaded : LoadedOldFormat;
+}
+
+void QuillData::reportInvalidBytes(const QString &fileName, const QTextCodec *codec, int count, bool silent)
+{
+    showWarning(tr("The file \"%1\" holds %n byte(s) that are not valid in the character set \"%2\".", nullptr, count)
+                    .arg(fileName, QString::fromLatin1(codec->name())),
+                mainWindow(), silent);
 }
 
 bool QuillData::loadDataFromStream(QString text, QuillItem *parent, int flags, QProgressBar *progressBar,
@@ -508,6 +644,7 @@ bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressB
     // A load the user cancelled ends like a complete one: the registry, the
     // Trash and the system themes must not stay half way.
     debugLog(QStringLiteral("End main loop"));
+    m_warnings.showBoxes(m_doc.mainWindow());
     if (!silent && syslogLines() != syslogBefore) {
         messagePresenter()->showMessage(QuillData::tr("Warning"),
                                         QuillData::tr("System Log takes new messages while loading"),
@@ -624,11 +761,12 @@ QString DataFileReader::decodedOrReported(const QString &text, QuillItem *theme,
     const QString decoded = decodeDataText(text, &ok);
     if (!ok) {
         // The plaintext of an encrypted branch never reaches a log.
-        showWarning(m_doc.m_handlingPlaintext
-                        ? QuillData::tr("Error loading unicode simbol(s) in a text of an encrypted branch")
-                        : QuillData::tr("Error loading unicode simbol(s) in text of theme \"%1\"")
-                              .arg(m_doc.getThemePath(theme, false)),
-                    m_doc.mainWindow(), silent);
+        m_warnings.add(RepeatedWarnings::DamagedText,
+                       m_doc.m_handlingPlaintext
+                           ? QuillData::tr("Error loading unicode simbol(s) in a text of an encrypted branch")
+                           : QuillData::tr("Error loading unicode simbol(s) in text of theme \"%1\"")
+                                 .arg(m_doc.getThemePath(theme, false)),
+                       m_doc.mainWindow(), !silent);
     }
     return decoded;
 }
@@ -764,7 +902,7 @@ void DataFileReader::runLoop(const QString &text)
                 m_doc.m_handlingPlaintext
                     ? QuillData::tr("Error in a tag of an encrypted branch in line %1").arg(lineNumber)
                     : QuillData::tr("Error in tag \"%1\" in line %2").arg(tagForReport(tagText)).arg(lineNumber);
-            showWarning(warning, m_doc.mainWindow(), m_silent);
+            m_warnings.add(RepeatedWarnings::TagError, warning, m_doc.mainWindow(), !m_silent);
             level = 1;
         }
         QuillItem *theme = nullptr;
