@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QWidget>
@@ -56,7 +57,8 @@ struct Environment
         setApplicationFolder(folder.path());
         // Nothing of a run may reach the user's settings.
         presetSettingsStorage(StorageMode::NoSettings);
-        QuillData::setCodecQuestion([](const QString &, const QString &, QWidget *) { return QString(); });
+        // The proposed character set is taken, so that bytes the named set cannot read are read all the same.
+        QuillData::setCodecQuestion([](const QString &, const QString &proposed, QWidget *) { return proposed; });
         path = folder.filePath(QStringLiteral("input.qmr"));
         window = new Window;
     }
@@ -93,14 +95,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // A fresh document and settings for every input: no input depends on the one before.
     Settings settings;
-    QuillData document(env.window, nullptr, &settings);
-    document.loadData(env.path, nullptr, 0, nullptr, nullptr, true);
-    // What was read must also write: the writer walks every field the reader set.
-    QString text;
-    QTextStream stream(&text);
-    QString codecName;
-    document.saveDataToStream(stream, document.root(), nullptr, 0, nullptr, nullptr, QStringLiteral("BUFFER file"),
-                              nullptr, true, codecName, false, true, false);
-    document.clearAll();
+    QPointer<QuillData> companion;
+    {
+        QuillData document(env.window, nullptr, &settings);
+        companion = document.companion();
+        document.loadData(env.path, nullptr, 0, nullptr, nullptr, true);
+        // What was read must also write: the writer walks every field the reader set.
+        QString text;
+        QTextStream stream(&text);
+        QString codecName;
+        document.saveDataToStream(stream, document.root(), nullptr, 0, nullptr, nullptr,
+                                  QStringLiteral("BUFFER file"), nullptr, true, codecName, false, true, false);
+        document.clearAll();
+    }
+    // A window's document leaves its companion to the application; here it goes with the input.
+    delete companion.data();
     return 0;
 }

@@ -7,16 +7,36 @@
 #include "quilldata.h"
 
 #include <QCoreApplication>
-#include <QList>
+#include <QHash>
 #include <QTimer>
+#include <QVarLengthArray>
 
 namespace {
 
-// Every unit of the process, so that a theme that is destroyed leaves no last touched pointer behind.
-QList<UndoRedo *> &allUnits()
+// The units whose last touched item a theme is, by theme. A theme that is
+// destroyed is looked up here alone: the cost does not grow with the units
+// of the process, which the companion documents keep alive.
+using TouchingUnits = QVarLengthArray<UndoRedo *, 1>;
+QHash<const QuillItem *, TouchingUnits> &touchingUnits()
 {
-    static QList<UndoRedo *> units;
+    static QHash<const QuillItem *, TouchingUnits> units;
     return units;
+}
+
+void releaseTouch(const QuillItem *item, UndoRedo *unit)
+{
+    auto found = touchingUnits().find(item);
+    if (found == touchingUnits().end())
+        return;
+    TouchingUnits &units = found.value();
+    for (int i = 0; i < units.size(); ++i) {
+        if (units.at(i) == unit) {
+            units.remove(i);
+            break;
+        }
+    }
+    if (units.isEmpty())
+        touchingUnits().erase(found);
 }
 
 bool isBeginAct(const Action *action)
@@ -110,22 +130,34 @@ UndoRedo::UndoRedo(QuillData *owner)
     : QObject(owner)
     , m_owner(owner)
 {
-    allUnits().append(this);
 }
 
 UndoRedo::~UndoRedo()
 {
     clear();
     delete m_watchdog;
-    allUnits().removeAll(this);
+    setLastTouchedItem(nullptr);
+}
+
+void UndoRedo::setLastTouchedItem(QuillItem *item)
+{
+    if (item == m_lastTouchedItem)
+        return;
+    if (m_lastTouchedItem)
+        releaseTouch(m_lastTouchedItem, this);
+    m_lastTouchedItem = item;
+    if (item)
+        touchingUnits()[item].append(this);
 }
 
 void UndoRedo::forgetTheme(const QuillItem *item)
 {
-    for (UndoRedo *unit : allUnits()) {
-        if (unit->m_lastTouchedItem == item)
-            unit->m_lastTouchedItem = nullptr;
-    }
+    const auto found = touchingUnits().constFind(item);
+    if (found == touchingUnits().constEnd())
+        return;
+    for (UndoRedo *unit : found.value())
+        unit->m_lastTouchedItem = nullptr;
+    touchingUnits().erase(found);
 }
 
 bool UndoRedo::isWatchdogRunning() const

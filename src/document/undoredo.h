@@ -89,13 +89,14 @@ public:
     bool isWatchdogRunning() const;
 
     QuillItem *lastTouchedItem() const { return m_lastTouchedItem; }
-    void setLastTouchedItem(QuillItem *item) { m_lastTouchedItem = item; }
+    void setLastTouchedItem(QuillItem *item);
 
     // The cap of the undo history in size units; tests lower it.
     qint64 sizeLimit() const { return m_sizeLimit; }
     void setSizeLimit(qint64 limit) { m_sizeLimit = limit; }
 
-    // Every unit forgets a theme that is being destroyed as its last touched item.
+    // Every unit forgets a theme that is being destroyed as its last touched
+    // item; the cost is that of the units that point at it.
     static void forgetTheme(const QuillItem *item);
 
 public slots:
