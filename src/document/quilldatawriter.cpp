@@ -783,7 +783,11 @@ QuillItem *DataFileWriter::writeRecord(QuillItem *theme, int level, bool isStart
     }
     m_pending = record.isEmpty() ? record : m_mode->partHead(record);
 
-    if (keptLink || openCoded || !mark)
+    // A link written as itself stands for its mark as it does in the tree: the
+    // mark's themes are not its own, and read back under it they would be data
+    // hidden behind the link.
+    const bool linkAsItself = theme->isLink() && !*resolved && isStart && (m_flags & WriteRootLinkAsIs);
+    if (keptLink || linkAsItself || openCoded || !mark)
         return nullptr;
     // A mark already being written under a resolved link is not entered again.
     if (*resolved && std::find(m_resolving.begin(), m_resolving.end(), mark) != m_resolving.end())

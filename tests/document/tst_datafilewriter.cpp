@@ -160,8 +160,18 @@ void TestDataFileWriter::branchOfALink()
     // Without WriteRootLinkAsIs the mark stands for the link, under the link's name.
     QCOMPARE(branchBytes(*doc, link, WriteBranch),
              "<!--|TableHeaders=-->\n<!--0[01.01.2020]-->L\nmark text\n" + c);
+    // With it the link itself, without its mark's themes: pasted back it is a
+    // link of the mark again, and they would hide behind it.
     const QByteArray asIs = branchBytes(*doc, link, WriteBranch | WriteRootLinkAsIs);
-    QCOMPARE(asIs, "<!--|TableHeaders=-->\n<!--1link1" + today() + "-->L\nmark text\n<!--2" + today() + "-->C");
+    QCOMPARE(asIs, "<!--|TableHeaders=-->\n<!--1link1" + today() + "-->L\nmark text");
+    QString buffer = QString::fromUtf8(asIs);
+    QVERIFY(doc->pasteCopyBuffer(doc->root(), unescapeHashSigns(buffer)));
+    QuillItem *pasted = doc->root()->lastChild();
+    QVERIFY(pasted != link && pasted->isLink());
+    QCOMPARE(doc->findMark(pasted), mark);
+    QCOMPARE(pasted->childCount(), 0);
+    QCOMPARE(logLinesWith(QStringLiteral("a theme under a link")), 0);
+    QCOMPARE(DocTest::checkConsistency(doc.doc.get()), QString());
 }
 
 void TestDataFileWriter::markAndLinkGroupsOfABranch_data()
