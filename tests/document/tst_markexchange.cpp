@@ -141,6 +141,7 @@ void TestMarkExchange::refusals_data()
     QTest::newRow("a theme outside any document") << "detached";
     QTest::newRow("the mark above its link") << "above";
     QTest::newRow("the link under a closed encrypted theme") << "coded";
+    QTest::newRow("the mark under a closed encrypted theme") << "mark coded";
     QTest::newRow("the mark is the Trash") << "trash";
 }
 
@@ -165,6 +166,13 @@ void TestMarkExchange::refusals()
     if (situation == QLatin1String("coded")) {
         f.x->setTextUR(QuillItem::colText, QLatin1String(codedMarker) + QStringLiteral("\n00\n<!--END-->"));
         f.x->setCoded(true);
+    }
+    if (situation == QLatin1String("mark coded")) {
+        QuillItem *box = appendTheme(f.doc, f.doc.root(), QStringLiteral("Box"));
+        box->setTextUR(QuillItem::colText, QLatin1String(codedMarker) + QStringLiteral("\n00\n<!--END-->"));
+        box->setCoded(true);
+        f.doc.root()->takeUR(f.m);
+        box->insertAt(0, f.m);
     }
     if (situation == QLatin1String("trash"))
         f.m->setTrash(true);
