@@ -246,8 +246,11 @@ void MLStorage::mergeStorage(MLStorage *other, UndoRedo *unit, const QList<Quill
         const int r = record->id;
         if (!record->mark) {
             // Links to a mark that the loaded text does not hold join the mark
-            // of this registry, or take their placeholders' places.
-            if (markItem(r)) {
+            // of this registry, or take their placeholders' places. The
+            // placeholders carry the numbers as they are now, which a pack may
+            // have changed since the text was written: with them the text's
+            // number is not looked up, and a link without one becomes ordinary.
+            if (placeholders || markItem(r)) {
                 while ((record = other->findMarkRecord(r)) && record->links) {
                     QuillItem *link = record->links->item;
                     QuillItem *placeholder = placeholderFor(-r);
