@@ -579,6 +579,8 @@ signals:
 
 private:
     bool isRecording() const;
+    // Says "Cannot do it" when themes may not be loaded under the mark.
+    bool refusesPastedThemes(QuillItem *mark);
     // takeItemAndInsertItem; a rescue may also take a theme out of a closed encrypted branch.
     bool moveToParent(QuillItem *theme, QuillItem *newParent, bool outOfClosedBranch);
     // Destroys a branch that left the tree without an undo action holding it.

@@ -515,6 +515,16 @@ bool QuillData::loadDataFromStream(QString text, QuillItem *parent, int flags, Q
                        list, asCurrent, silent);
 }
 
+bool QuillData::refusesPastedThemes(QuillItem *mark)
+{
+    // A closed encrypted branch holds only its placeholders: any other theme
+    // in it would keep the branch from opening again.
+    if (!isInClosedCodedBranch(mark))
+        return false;
+    cannotDoIt(mainWindow());
+    return true;
+}
+
 bool QuillData::generateTree(QuillItem *theme)
 {
     if (!theme)
@@ -524,6 +534,8 @@ bool QuillData::generateTree(QuillItem *theme)
         showError(tr("Cannot do it. The theme has subthemes"), mainWindow());
         return false;
     }
+    if (refusesPastedThemes(findMark(theme)))
+        return false;
     beginUndoSeries();
     QString text = getDescription(theme, true);
     setDescription(theme, QString(), false);
@@ -541,7 +553,7 @@ bool QuillData::pasteCopyBuffer(QuillItem *theme, const QString &buffer)
 {
     setCurrentFormatVersion();
     QuillItem *mark = findMark(theme);
-    if (buffer.isEmpty() || !mark)
+    if (buffer.isEmpty() || !mark || refusesPastedThemes(mark))
         return false;
     ::beginUndoSeries(m_undoRedo, true);
     QString text = buffer;
@@ -558,7 +570,7 @@ bool QuillData::pasteFromClipboard(QuillItem *theme)
     setCurrentFormatVersion();
     QuillItem *mark = findMark(theme);
     QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty() || !mark)
+    if (text.isEmpty() || !mark || refusesPastedThemes(mark))
         return false;
     beginEditTree();
     beginUndoSeries();

@@ -145,6 +145,10 @@ private slots:
     void refusedEncryptions_data();
     void refusedEncryptions();
     void forgetPasswordClosesEverything();
+    void nothingIsPastedIntoAClosedBranch_data();
+    void nothingIsPastedIntoAClosedBranch();
+    void decryptedLinkFindsItsMarkByItsPlaceholder_data();
+    void decryptedLinkFindsItsMarkByItsPlaceholder();
     void nestedBranchesCloseAndOpenAgain_data();
     void nestedBranchesCloseAndOpenAgain();
     void newPasswordClosesBranchesOfOldOne();
@@ -511,6 +515,88 @@ void TestBranchEncryption::forgetPasswordClosesEverything()
     // Opening now asks again.
     QVERIFY(!f->decodeBranch(f.secret));
     QCOMPARE(f.passwords.asked.size(), 3);
+}
+
+void TestBranchEncryption::nothingIsPastedIntoAClosedBranch_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("the clipboard into the closed theme") << "clipboard" << "Secret";
+    QTest::newRow("the copy buffer into the closed theme") << "buffer" << "Secret";
+    QTest::newRow("the copy buffer into a placeholder") << "buffer" << "2";
+    QTest::newRow("a branch made of a placeholder's text") << "generate" << "2";
+}
+
+// A closed branch holds only its placeholders; a theme loaded into it would
+// keep it from opening again.
+void TestBranchEncryption::nothingIsPastedIntoAClosedBranch()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, where);
+    Fixture f;
+    f.encrypt();
+    QuillItem *target = where == QLatin1String("Secret") ? f.secret : childNamed(f.secret, where);
+    QVERIFY(target);
+    QGuiApplication::clipboard()->setText(QStringLiteral("<!--1-->Pasted\ntext"));
+    const QString before = DocTest::dumpTree(f.doc.doc.get());
+    QmrTest::env().clearRecords();
+    bool pasted = true;
+    if (how == QLatin1String("clipboard"))
+        pasted = f->pasteFromClipboard(target);
+    else if (how == QLatin1String("buffer"))
+        pasted = f->pasteCopyBuffer(target, QStringLiteral("<!--1-->Pasted\ntext"));
+    else
+        pasted = f->generateTree(target);
+    QVERIFY(!pasted);
+    QCOMPARE(boxesWith(QStringLiteral("Cannot do it")), 1);
+    QCOMPARE(DocTest::dumpTree(f.doc.doc.get()), before);
+    QVERIFY(f->decodeBranch(f.secret));
+    QCOMPARE(DocTest::checkConsistency(f.doc.doc.get()), QString());
+}
+
+void TestBranchEncryption::decryptedLinkFindsItsMarkByItsPlaceholder_data()
+{
+    QTest::addColumn<bool>("markDeleted");
+    QTest::newRow("the registry was packed since") << false;
+    QTest::newRow("the mark was deleted, its links kept") << true;
+}
+
+// A link inside a closed branch learns what became of its mark through its
+// placeholder: a new number after a pack, or none after its mark went.
+void TestBranchEncryption::decryptedLinkFindsItsMarkByItsPlaceholder()
+{
+    QFETCH(bool, markDeleted);
+    Fixture f;
+    // Mark 3 goes once the branch is closed: the pack makes mark 4, whose
+    // link lies in the branch, mark 3.
+    QuillItem *early = theme(*f, f->root(), "Early mark", QString());
+    QuillItem *earlyLink = theme(*f, f->root(), "Early link", QString());
+    QuillItem *late = theme(*f, f->root(), "Late mark", "late text");
+    QuillItem *lateLink = theme(*f, f.secret, "Link to late", QString());
+    DocTest::registerAs(*f, early, 3);
+    DocTest::registerAs(*f, earlyLink, -3);
+    DocTest::registerAs(*f, late, 4);
+    DocTest::registerAs(*f, lateLink, -4);
+    f.encrypt();
+    f->deleteForever(early, true);
+    f->storage().pack();
+    QCOMPARE(late->getMarkLinkId(), 3);
+    QCOMPARE(f->findMark(childNamed(f.secret, "4")), late);
+    if (markDeleted) {
+        QmrTest::env().presenter.yesNoAnswers.enqueue(false);
+        f->deleteForever(late, false);
+    }
+    QmrTest::env().clearRecords();
+    QVERIFY(f->decodeBranch(f.secret));
+    QCOMPARE(QmrTest::env().presenter.boxes.size(), 0);
+    lateLink = childNamed(f.secret, "Link to late");
+    QVERIFY(lateLink);
+    if (markDeleted)
+        QCOMPARE(lateLink->getMarkLinkId(), 0);
+    else
+        QCOMPARE(f->findMark(lateLink), late);
+    QCOMPARE(f->findMark(childNamed(f.secret, "Link to outside")), f.outsideMark);
+    QCOMPARE(DocTest::checkConsistency(f.doc.doc.get()), QString());
 }
 
 void TestBranchEncryption::nestedBranchesCloseAndOpenAgain_data()
