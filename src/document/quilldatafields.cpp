@@ -4,9 +4,11 @@
 
 #include "quilldata.h"
 
+#include "action.h"
 #include "diagnostics.h"
 #include "foreignhtml.h"
 #include "texttohtml.h"
+#include "undoredo.h"
 
 #include <QColor>
 #include <QStringList>
@@ -47,6 +49,20 @@ void setIntIfChanged(QuillItem *theme, int field, int value)
 {
     if (theme->getInt(field) != value)
         theme->setInt(field, value);
+}
+
+// The coded and Trash flags of a theme read from text, recorded like any
+// field: a redo of the load that brought the theme gives it back with them.
+void setFlagRecorded(QuillItem *theme, int flag, bool on)
+{
+    const int oldWord = theme->rawInt(QuillItem::colTypeFlags);
+    const int newWord = on ? oldWord | flag : oldWord & ~flag;
+    if (newWord == oldWord)
+        return;
+    UndoRedo *unit = theme->owner() ? theme->owner()->undoRedo() : nullptr;
+    auto *action = new ChangeIntFieldQI(theme, QuillItem::colTypeFlags, oldWord, newWord, unit);
+    action->redo();
+    pushOrDiscard(unit, action);
 }
 
 // Dates are stored as days before the program start.
@@ -401,7 +417,7 @@ bool QuillData::storeLoadedText(QuillItem *theme, const QString &loaded)
     QString text = loaded;
     if (mainWindow() && text == QLatin1String(trashMarker)) {
         if (!m_loadTrashFound) {
-            theme->setTrash(true);
+            setFlagRecorded(theme, flagTrash, true);
             m_loadTrash = theme;
             m_loadTrashFound = true;
         } else {
@@ -412,7 +428,7 @@ bool QuillData::storeLoadedText(QuillItem *theme, const QString &loaded)
     // The Trash refuses a text, so it keeps an empty one.
     setDescription(theme, text, false);
     if (isClosedCodedTheme(theme))
-        theme->setCoded(true);
+        setFlagRecorded(theme, flagCoded, true);
     setIntIfChanged(theme, QuillItem::colCursorPosition, text.size());
     setIntIfChanged(theme, QuillItem::colScrollPosition, -1);
     return true;

@@ -1,5 +1,7 @@
 #include "datafiletesthelpers.h"
 
+#include "branchinstring.h"
+
 #include "debuglog.h"
 #include "myregistry.h"
 #include "passworddialog.h"
@@ -145,6 +147,7 @@ private slots:
     void refusedEncryptions_data();
     void refusedEncryptions();
     void forgetPasswordClosesEverything();
+    void pastedClosedBranchStaysEncryptedThroughUndo();
     void nothingIsPastedIntoAClosedBranch_data();
     void nothingIsPastedIntoAClosedBranch();
     void decryptedLinkFindsItsMarkByItsPlaceholder_data();
@@ -515,6 +518,39 @@ void TestBranchEncryption::forgetPasswordClosesEverything()
     // Opening now asks again.
     QVERIFY(!f->decodeBranch(f.secret));
     QCOMPARE(f.passwords.asked.size(), 3);
+}
+
+// The copy buffer holds a closed branch; the pasted copy is encrypted, also
+// after its paste is undone and done again.
+void TestBranchEncryption::pastedClosedBranchStaysEncryptedThroughUndo()
+{
+    Fixture f;
+    // A kind of its own: the paste records the kind before it reads the text.
+    f.secret->setIntUR(QuillItem::colTypeFlags, TextRich);
+    f.encrypt();
+    BranchInString buffer;
+    QString codecName = QStringLiteral("UTF-8");
+    QCOMPARE(f->saveDataToStream(*buffer.writeStream(), f.secret, nullptr, WriteBranch | WriteRootLinkAsIs, nullptr,
+                                 nullptr, QLatin1String(bufferFileName), nullptr, false, codecName, false, false,
+                                 false),
+             int(WriteDone));
+    buffer.writeStream()->flush();
+    QString text = buffer.text();
+    QVERIFY(f->pasteCopyBuffer(f->root(), unescapeHashSigns(text)));
+    QuillItem *pasted = f->root()->lastChild();
+    QCOMPARE(DocTest::name(pasted), QStringLiteral("Secret"));
+    QVERIFY(pasted != f.secret);
+    for (int turn = 0; turn < 2; ++turn) {
+        QVERIFY(pasted->isCoded());
+        QVERIFY(f->isClosedCodedTheme(pasted));
+        QCOMPARE(DocTest::checkConsistency(f.doc.doc.get()), QString());
+        f->undo();
+        QVERIFY(pasted->parent() != f->root());
+        f->redo();
+        QCOMPARE(f->root()->lastChild(), pasted);
+    }
+    QVERIFY(f->decodeBranch(pasted));
+    QVERIFY(childNamed(pasted, "Inner mark"));
 }
 
 void TestBranchEncryption::nothingIsPastedIntoAClosedBranch_data()
