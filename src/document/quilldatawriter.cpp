@@ -746,8 +746,12 @@ QuillItem *DataFileWriter::writeRecord(QuillItem *theme, int level, bool isStart
                 && !m_doc.isInWrittenPart(mark, m_start, m_markedList);
     // A link that keeps its place shows its mark: no text and no children of its own.
     const bool keptLink = theme->isLink() && !*resolved && !(isStart && (m_flags & WriteRootLinkAsIs));
-    // Only the record that holds the branch carries its closed form: a kept link would copy it.
-    const bool openCoded = !keptLink && isOpenCodedRoot(mark);
+    // A link written as itself stands for its mark as it does in the tree: the
+    // mark's themes are not its own, and read back under it they would be data
+    // hidden behind the link. Nor is the mark's encrypted branch, open or closed.
+    const bool linkAsItself = theme->isLink() && !*resolved && isStart && (m_flags & WriteRootLinkAsIs);
+    // Only the record that holds the branch carries its closed form: a link would copy it.
+    const bool openCoded = !keptLink && !linkAsItself && isOpenCodedRoot(mark);
 
     // The root of an encrypted branch keeps its number in the tree: in its
     // plaintext a mark group would make the links inside it lose their mark.
@@ -757,7 +761,7 @@ QuillItem *DataFileWriter::writeRecord(QuillItem *theme, int level, bool isStart
     m_nameOverride = QString();
     QString text;
     if (!(m_flags & writeNoTexts) && !line.isNull()) {
-        if (!keptLink)
+        if (!keptLink && !(linkAsItself && mark && mark->isCoded()))
             text = m_doc.getDescription(theme, true);
         if (text == QLatin1String(codedMarker))
             text.clear();
@@ -783,10 +787,6 @@ QuillItem *DataFileWriter::writeRecord(QuillItem *theme, int level, bool isStart
     }
     m_pending = record.isEmpty() ? record : m_mode->partHead(record);
 
-    // A link written as itself stands for its mark as it does in the tree: the
-    // mark's themes are not its own, and read back under it they would be data
-    // hidden behind the link.
-    const bool linkAsItself = theme->isLink() && !*resolved && isStart && (m_flags & WriteRootLinkAsIs);
     if (keptLink || linkAsItself || openCoded || !mark)
         return nullptr;
     // A mark already being written under a resolved link is not entered again.

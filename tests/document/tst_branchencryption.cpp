@@ -867,13 +867,16 @@ void TestBranchEncryption::linkToRootInsideItsBranch()
 void TestBranchEncryption::linkToOpenedBranchStaysLink_data()
 {
     QTest::addColumn<bool>("toClipboard");
-    QTest::newRow("in the data file") << false;
-    QTest::newRow("copied alone to the clipboard") << true;
+    QTest::addColumn<bool>("toCopyBuffer");
+    QTest::newRow("in the data file") << false << false;
+    QTest::newRow("copied alone to the clipboard") << true << false;
+    QTest::newRow("copied alone to the copy buffer") << false << true;
 }
 
 void TestBranchEncryption::linkToOpenedBranchStaysLink()
 {
     QFETCH(bool, toClipboard);
+    QFETCH(bool, toCopyBuffer);
     Fixture f;
     QuillItem *link = theme(*f, f->root(), "Link to secret", QString());
     DocTest::registerAs(*f, f.secret, 3);
@@ -881,6 +884,28 @@ void TestBranchEncryption::linkToOpenedBranchStaysLink()
     f.encrypt();
     QVERIFY(f->decodeBranch(f.secret));
     QString text;
+    if (toCopyBuffer) {
+        // The link itself: neither the plaintext nor the block of its mark's branch.
+        BranchInString buffer;
+        QString codecName = QStringLiteral("UTF-8");
+        QCOMPARE(f->saveDataToStream(*buffer.writeStream(), link, nullptr, WriteBranch | WriteRootLinkAsIs, nullptr,
+                                     nullptr, QLatin1String(bufferFileName), nullptr, false, codecName, false, false,
+                                     false),
+                 int(WriteDone));
+        buffer.writeStream()->flush();
+        text = buffer.text();
+        QCOMPARE(containedSecrets(text), QString());
+        QCOMPARE(text.count(QLatin1String(codedMarker)), 0);
+        QmrTest::env().clearRecords();
+        QVERIFY(f->pasteCopyBuffer(f->root(), unescapeHashSigns(text)));
+        QuillItem *copy = f->root()->lastChild();
+        QVERIFY(copy != link && copy->isLink());
+        QCOMPARE(f->findMark(copy), f.secret);
+        QCOMPARE(copy->childCount(), 0);
+        QCOMPARE(QmrTest::env().presenter.boxes.size(), 0);
+        QCOMPARE(DocTest::checkConsistency(f.doc.doc.get()), QString());
+        return;
+    }
     if (toClipboard) {
         QCOMPARE(f->copyToClipboard(link, nullptr), 0);
         text = QGuiApplication::clipboard()->text();
