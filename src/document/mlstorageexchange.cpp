@@ -67,6 +67,9 @@ bool MLStorage::exchangeMarkLinkUR(QuillItem *&mark, QuillItem *&link)
         link->setTableColumnsWidth(mark->tableColumnsWidth());
     }
     document->setAsLink(mark);
+    // The coded flag went with the content: a link that keeps it would turn
+    // into an encrypted branch of its own once it lost its mark.
+    mark->setCoded(false);
     const int number = record->id;
     emit idChanged(link, number);
     emit idChanged(mark, -number);

@@ -53,6 +53,7 @@ private slots:
     void fromTheMark();
     void theNewMarkKeepsItsOwnChildren();
     void theEditorsTextAndTheTableGoAlong();
+    void theCodedFlagGoesAlong();
     void refusals_data();
     void refusals();
     void olderStepsAreForgotten();
@@ -131,6 +132,20 @@ void TestMarkExchange::theEditorsTextAndTheTableGoAlong()
     QCOMPARE(f.l->getText(QuillItem::colText), QString("a\tb"));
     QCOMPARE(f.doc.tableHeader(f.m), QString("Costs"));
     QCOMPARE(f.doc.tableColumnsWidth(f.m), (QList<int>{30, -1}));
+}
+
+// The mark of an opened encrypted branch: the flag moves with the content,
+// and the old mark, now a link, is an ordinary theme once it is unlinked.
+void TestMarkExchange::theCodedFlagGoesAlong()
+{
+    Fixture f;
+    f.m->setCoded(true);
+    QVERIFY(f.doc.storage().exchangeMarkLink(f.l, nullptr));
+    QVERIFY(f.l->isMark() && f.l->isCoded());
+    QVERIFY(f.m->isLink() && !f.m->isCoded());
+    f.doc.storage().deleteEntry(f.m->getMarkLinkId(), nullptr, f.m);
+    QVERIFY(!f.doc.isCoded(f.m));
+    QCOMPARE(checkConsistency(&f.doc), QString());
 }
 
 void TestMarkExchange::refusals_data()
