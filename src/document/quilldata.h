@@ -598,6 +598,9 @@ private:
     bool storeItemDescription(QuillItem *theme, const QString &text, bool touchDate);
     bool isRefusedTarget(QuillItem *mark);
     bool storeLoadedText(QuillItem *theme, const QString &text);
+    // The coded or Trash flag of a theme read from text, recorded like any
+    // field: a redo of the load that brought the theme gives it back with it.
+    void setThemeFlag(QuillItem *theme, int flag, bool on);
     int trashStep(QuillItem *theme, QuillItem *trash, int *answer);
     bool deleteForGood(QuillItem *theme, int *answer, QuillItem *rescue, bool keepTheme);
     // Only compares the pointer: the theme may be gone.

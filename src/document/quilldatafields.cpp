@@ -51,20 +51,6 @@ void setIntIfChanged(QuillItem *theme, int field, int value)
         theme->setInt(field, value);
 }
 
-// The coded and Trash flags of a theme read from text, recorded like any
-// field: a redo of the load that brought the theme gives it back with them.
-void setFlagRecorded(QuillItem *theme, int flag, bool on)
-{
-    const int oldWord = theme->rawInt(QuillItem::colTypeFlags);
-    const int newWord = on ? oldWord | flag : oldWord & ~flag;
-    if (newWord == oldWord)
-        return;
-    UndoRedo *unit = theme->owner() ? theme->owner()->undoRedo() : nullptr;
-    auto *action = new ChangeIntFieldQI(theme, QuillItem::colTypeFlags, oldWord, newWord, unit);
-    action->redo();
-    pushOrDiscard(unit, action);
-}
-
 // Dates are stored as days before the program start.
 bool storeDate(QuillData &doc, QuillItem *theme, int field, const QDate &date)
 {
@@ -397,6 +383,17 @@ bool QuillData::setLoadedText(QuillItem *theme, const QString &text)
     return result;
 }
 
+void QuillData::setThemeFlag(QuillItem *theme, int flag, bool on)
+{
+    const int oldWord = theme->rawInt(QuillItem::colTypeFlags);
+    const int newWord = on ? oldWord | flag : oldWord & ~flag;
+    if (newWord == oldWord)
+        return;
+    auto *action = new ChangeIntFieldQI(theme, QuillItem::colTypeFlags, oldWord, newWord, m_undoRedo);
+    action->redo();
+    pushOrDiscard(m_undoRedo, action);
+}
+
 bool QuillData::storeLoadedText(QuillItem *theme, const QString &loaded)
 {
     // A link keeps no text of its own.
@@ -417,7 +414,7 @@ bool QuillData::storeLoadedText(QuillItem *theme, const QString &loaded)
     QString text = loaded;
     if (mainWindow() && text == QLatin1String(trashMarker)) {
         if (!m_loadTrashFound) {
-            setFlagRecorded(theme, flagTrash, true);
+            setThemeFlag(theme, flagTrash, true);
             m_loadTrash = theme;
             m_loadTrashFound = true;
         } else {
@@ -428,7 +425,7 @@ bool QuillData::storeLoadedText(QuillItem *theme, const QString &loaded)
     // The Trash refuses a text, so it keeps an empty one.
     setDescription(theme, text, false);
     if (isClosedCodedTheme(theme))
-        setFlagRecorded(theme, flagCoded, true);
+        setThemeFlag(theme, flagCoded, true);
     setIntIfChanged(theme, QuillItem::colCursorPosition, text.size());
     setIntIfChanged(theme, QuillItem::colScrollPosition, -1);
     return true;

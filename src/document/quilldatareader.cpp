@@ -1018,20 +1018,20 @@ void DataFileReader::adoptTrash()
 {
     debugLog(QStringLiteral("find trash"));
     QuillItem *found = m_doc.m_loadTrashFound ? m_doc.m_loadTrash : nullptr;
-    if (found && m_doc.isTrashEnabled()) {
-        if (!m_doc.m_trashItem) {
-            m_doc.m_trashItem = found;
-        } else if (!(m_flags & LoadIntoItem)) {
+    QuillItem *trash = m_doc.trashInTree();
+    if (found && m_doc.isTrashEnabled() && !(m_flags & LoadIntoItem)) {
+        if (m_doc.m_trashItem) {
             assertReport(!m_doc.m_trashItem->firstChild(), 18056, QStringLiteral("!trashTheme->firstChild()"));
             m_doc.deleteForever(m_doc.m_trashItem, true);
-            m_doc.m_trashItem = found;
-        } else {
-            m_doc.moveChildrenInto(found, m_doc.m_trashItem);
-            m_doc.deleteForever(found, true);
         }
+        m_doc.m_trashItem = found;
+    } else if (found && m_doc.isTrashEnabled() && trash) {
+        m_doc.moveChildrenInto(found, trash);
+        m_doc.deleteForever(found, true);
     } else if (found) {
-        // Without a Trash the theme found is an ordinary one, not a second Trash.
-        found->setTrash(false);
+        // Without a Trash the theme found is an ordinary one, not a second Trash;
+        // so it is in a load under a theme, which undo can take back.
+        m_doc.setThemeFlag(found, flagTrash, false);
         m_doc.setItemDescription(found, QString(), false);
     } else if (!(m_flags & LoadIntoItem) && m_doc.isTrashEnabled() && !m_doc.m_trashItem) {
         m_doc.createTrash();

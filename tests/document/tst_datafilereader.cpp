@@ -65,6 +65,7 @@ private slots:
     void duplicateSystemThemesAreRenamed();
     void secondTrashBecomesOrdinary();
     void insertedTrashJoinsTheTrash();
+    void pastedTrashIsNeverAdopted();
     void reminderTasks();
     void expandMarkers();
     void oldFormattingBecomesHtml();
@@ -585,6 +586,31 @@ void TestDataFileReader::insertedTrashJoinsTheTrash()
     QCOMPARE(doc->trashItem(), trash);
     QCOMPARE(DocTest::childNames(trash), QStringList({"thrown away"}));
     QCOMPARE(outline(parent), QStringLiteral("parent|\n  R|\n    kept|"));
+    QCOMPARE(DocTest::checkConsistency(doc.doc.get()), QString());
+}
+
+// A load under a theme can be undone: a Trash it brings into a document
+// whose Trash is gone stays an ordinary theme, so that the document never
+// keeps a Trash that an undo took away.
+void TestDataFileReader::pastedTrashIsNeverAdopted()
+{
+    Document doc(Kind::OfWindow);
+    doc->setUndoRedoEnabled(true);
+    QVERIFY(doc->deleteForever(doc->trashItem(), true));
+    QCOMPARE(doc->trashItem(), nullptr);
+    QVERIFY(doc->pasteCopyBuffer(doc->root(), QStringLiteral("<!--1-->Trash\n<!--SYSTEM=Trash-->\n<!--2-->inside")));
+    QuillItem *pasted = QuillItem::childByName(doc->root(), QStringLiteral("Trash"));
+    QVERIFY(pasted);
+    QCOMPARE(doc->trashItem(), nullptr);
+    QVERIFY(!pasted->isTrash());
+    QCOMPARE(DocTest::childNames(pasted), QStringList({"inside"}));
+    doc->undo();
+    doc->redo();
+    QVERIFY(!pasted->isTrash());
+    doc->undo();
+    // The history goes, and the pasted theme with it.
+    doc->undoRedo()->clear();
+    QCOMPARE(doc->trashItem(), nullptr);
     QCOMPARE(DocTest::checkConsistency(doc.doc.get()), QString());
 }
 
