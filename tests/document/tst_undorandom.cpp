@@ -464,8 +464,12 @@ private:
     void rename()
     {
         QuillItem *theme = any(true, true);
+        int column = m_random.bounded(2) ? QuillItem::colName : QuillItem::colText;
+        // The text of an encrypted branch's root is its coded block, which no command writes.
+        if (m_doc->isCoded(theme))
+            column = QuillItem::colName;
         open();
-        theme->setText(m_random.bounded(2) ? QuillItem::colName : QuillItem::colText, serialName("r"), true);
+        theme->setText(column, serialName("r"), true);
         close();
     }
 
@@ -853,6 +857,14 @@ private:
         const QString limbo = checkLimbo();
         if (!limbo.isEmpty())
             errors.append(limbo);
+        // A link holds no themes of its own, and an opened encrypted branch
+        // could not be written closed without the password.
+        walk(m_doc->root(), [&](QuillItem *node, int) {
+            if (node->isLink() && node->firstChild())
+                errors.append(QStringLiteral("%1: a link holds a theme").arg(name(node)));
+            if (!node->isLink() && node->isCoded() && !m_doc->hasPassword() && !m_doc->isClosedCodedTheme(node))
+                errors.append(QStringLiteral("%1: opened without a password").arg(name(node)));
+        });
         // The theme the view would select after an undo is still there.
         if (const QuillItem *touched = m_doc->lastTouchedItem()) {
             bool alive = limboThemes().contains(touched);
@@ -1086,7 +1098,7 @@ void TestUndoRandom::loadedTextAndEncryption_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<qint64>("sizeLimit");
-    for (quint32 seed : {31u, 32u, 33u, 20261228u})
+    for (quint32 seed : {31u, 32u, 112u, 288u, 334u, 20261228u})
         QTest::addRow("seed %u", seed) << seed << UndoRedo::historySizeLimit;
     QTest::addRow("seed 34, history capped") << 34u << qint64(3000);
 }
