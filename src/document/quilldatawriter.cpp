@@ -10,6 +10,7 @@
 #include "diagnostics.h"
 #include "documentwindow.h"
 #include "exportmode.h"
+#include "savedfile.h"
 #include "settings.h"
 #include "textutils.h"
 
@@ -352,6 +353,7 @@ int QuillData::saveDataToFile(const QString &path, int flags, const QString &cod
                               const QString &reportedName)
 {
     const QString name = reportedName.isEmpty() ? path : reportedName;
+    const QDateTime started = QDateTime::currentDateTime();
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     QTextStream stream(&buffer);
@@ -366,8 +368,13 @@ int QuillData::saveDataToFile(const QString &path, int flags, const QString &cod
     if (result != WriteDone && result != WriteReferencesBit)
         return result;
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(buffer.data()) == buffer.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(buffer.data()) == buffer.size() && file.commit()) {
+        // The new name is on disk only once the folder is; a save that was cut
+        // off between the link and the rename of its copy left that copy behind.
+        syncFolderOf(path);
+        removeSaveLeftovers(path, started);
         return result;
+    }
     reportWriteFailure(mainWindow(), log, name);
     return result | WriteErrorBit;
 }
