@@ -10,6 +10,7 @@
 #include "undoredo.h"
 
 #include <QSet>
+#include <QScopedValueRollback>
 
 #include <deque>
 
@@ -101,10 +102,11 @@ bool QuillData::deleteItem(QuillItem *theme, bool useTrash, int *answer, QuillIt
     // records it; this document only lets go of it.
     QuillData *home = theme->owner();
     if (home && home != this && home != existingLimboTree()) {
-        const int homeLinksAnswer = home->m_deleteLinksAnswer;
-        home->m_deleteLinksAnswer = m_deleteLinksAnswer;
-        const bool result = home->deleteItem(theme, useTrash, answer, rescue, keepTheme);
-        home->m_deleteLinksAnswer = homeLinksAnswer;
+        bool result = false;
+        {
+            const QScopedValueRollback<int> linksAnswer(home->m_deleteLinksAnswer, m_deleteLinksAnswer);
+            result = home->deleteItem(theme, useTrash, answer, rescue, keepTheme);
+        }
         if (result && !keepTheme)
             forgetLeavingTheme(theme);
         return result;
@@ -225,21 +227,22 @@ void QuillData::deleteItems(MarkedTreeItemList *list, bool permanently)
     // those destroyed are noted here, those waiting for undo are out of the tree.
     QSet<const QuillItem *> destroyed;
     QSet<const QuillItem *> *outerWatch = m_destroyedWatch;
-    m_destroyedWatch = &destroyed;
-    int answer = -1;
-    beginEditTree();
-    beginUndoSeries();
-    for (QuillItem *theme : themes) {
-        if (destroyed.contains(theme) || !isLiveInTree(theme))
-            continue;
-        const bool useTrash = !permanently && isTrashEnabled();
-        m_deleteLinksAnswer = theme == m_root ? -1 : 0;
-        deleteItem(theme, useTrash, &answer);
-        m_deleteLinksAnswer = 0;
+    {
+        const QScopedValueRollback<QSet<const QuillItem *> *> watch(m_destroyedWatch, &destroyed);
+        int answer = -1;
+        beginEditTree();
+        beginUndoSeries();
+        for (QuillItem *theme : themes) {
+            if (destroyed.contains(theme) || !isLiveInTree(theme))
+                continue;
+            const bool useTrash = !permanently && isTrashEnabled();
+            m_deleteLinksAnswer = theme == m_root ? -1 : 0;
+            deleteItem(theme, useTrash, &answer);
+            m_deleteLinksAnswer = 0;
+        }
+        endUndoSeries();
+        endEditTree(true);
     }
-    endUndoSeries();
-    endEditTree(true);
-    m_destroyedWatch = outerWatch;
     if (outerWatch)
         outerWatch->unite(destroyed);
 }

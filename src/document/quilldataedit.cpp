@@ -80,15 +80,13 @@ bool QuillData::createTrash()
         return false;
     // Not recorded: an undo that took the Trash away would leave the document
     // pointing at a theme outside its tree.
-    const bool wasRecording = isUndoRedoEnabled();
-    setUndoRedoEnabled(false);
+    const RecordingPause pause(m_undoRedo);
     beginEditTree();
     QuillItem *trash = insertTopChild(m_root, tr("Trash"), QLatin1String(trashMarker));
     trash->setTrash(true);
     m_trashItem = trash;
     setDateCreation(trash, currentLocalDate());
     endEditTree(true);
-    setUndoRedoEnabled(wasRecording);
     return true;
 }
 

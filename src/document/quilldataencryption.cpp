@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QScopedValueRollback>
 #include <QTextStream>
 
 namespace {
@@ -221,10 +222,14 @@ bool QuillData::runCodedAction(QuillItem *theme, bool encode)
         return encode ? closeCodedBranch(theme) : openCodedBranch(theme);
     if (!theme)
         return false;
-    EncodeQI *action = encode ? new EncodeQI(this, theme, m_undoRedo) : new DecodeQI(this, theme, m_undoRedo);
+    std::unique_ptr<EncodeQI> action;
+    if (encode)
+        action = std::make_unique<EncodeQI>(this, theme, m_undoRedo);
+    else
+        action = std::make_unique<DecodeQI>(this, theme, m_undoRedo);
     action->redo();
     const bool result = action->result();
-    pushOrDiscard(m_undoRedo, action);
+    pushOrDiscard(m_undoRedo, std::move(action));
     // The steps before no longer fit the tree: nothing is left to undo.
     m_undoRedo->requestClear();
     return result;
@@ -279,26 +284,24 @@ int QuillData::decodeBranchWithPassword(QuillItem *theme, const QString &passwor
     m_storage.copyUR(&registry);
     setCurrentFormatVersion();
     setItemDescription(root, QString(), false);
-    const bool wasHandlingPlaintext = m_handlingPlaintext;
-    m_handlingPlaintext = true;
-    const bool loaded = loadDataFromStream(plaintext, root, LoadIntoItem | LoadBuffer, nullptr,
-                                           QDateTime::currentDateTime(), QLatin1String(bufferFileName), true, nullptr,
-                                           false, &placeholders, true, false);
-    m_handlingPlaintext = wasHandlingPlaintext;
+    bool loaded = false;
+    {
+        const QScopedValueRollback<bool> handlingPlaintext(m_handlingPlaintext, true);
+        loaded = loadDataFromStream(plaintext, root, LoadIntoItem | LoadBuffer, nullptr, QDateTime::currentDateTime(),
+                                    QLatin1String(bufferFileName), true, nullptr, false, &placeholders, true, false);
+    }
     wipeString(plaintext);
     if (!loaded) {
         restoreClosedBranch(root, codedText, registry, placeholders);
         return DecodeLoadFailed;
     }
 
-    const int linksAnswer = m_deleteLinksAnswer;
-    m_deleteLinksAnswer = -1;
+    const QScopedValueRollback<int> linksAnswer(m_deleteLinksAnswer, -1);
     for (QuillItem *placeholder : qAsConst(placeholders)) {
         int answer = -1;
         if (placeholder->parent() == root)
             deleteItem(placeholder, false, &answer);
     }
-    m_deleteLinksAnswer = linksAnswer;
     return DecodeDone;
 }
 

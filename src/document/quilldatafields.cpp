@@ -389,9 +389,9 @@ void QuillData::setThemeFlag(QuillItem *theme, int flag, bool on)
     const int newWord = on ? oldWord | flag : oldWord & ~flag;
     if (newWord == oldWord)
         return;
-    auto *action = new ChangeIntFieldQI(theme, QuillItem::colTypeFlags, oldWord, newWord, m_undoRedo);
+    auto action = std::make_unique<ChangeIntFieldQI>(theme, QuillItem::colTypeFlags, oldWord, newWord, m_undoRedo);
     action->redo();
-    pushOrDiscard(m_undoRedo, action);
+    pushOrDiscard(m_undoRedo, std::move(action));
 }
 
 bool QuillData::storeLoadedText(QuillItem *theme, const QString &loaded)

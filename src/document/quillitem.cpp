@@ -133,9 +133,9 @@ void QuillItem::setInt(int field, int value)
         newValue = value;
     }
     UndoRedo *unit = unitOf(m_owner);
-    auto *action = new ChangeIntFieldQI(this, field, oldValue, newValue, unit);
+    auto action = std::make_unique<ChangeIntFieldQI>(this, field, oldValue, newValue, unit);
     action->redo();
-    pushOrDiscard(unit, action);
+    pushOrDiscard(unit, std::move(action));
 }
 
 int QuillItem::getTemporaryInt(int bit) const
@@ -196,9 +196,9 @@ void QuillItem::setText(int column, const QString &text, bool undo)
         setTextUR(column, text);
         return;
     }
-    auto *action = new ChangeStringFieldQI(this, column, getText(column), text, unit);
+    auto action = std::make_unique<ChangeStringFieldQI>(this, column, getText(column), text, unit);
     action->redo();
-    pushOrDiscard(unit, action);
+    pushOrDiscard(unit, std::move(action));
 }
 
 QuillItem *QuillItem::child(int index) const
@@ -544,9 +544,9 @@ void QuillItem::insert(QuillItem *child)
         insertUR(child);
         return;
     }
-    auto *action = new InsertQI(child, this, unit);
+    auto action = std::make_unique<InsertQI>(child, this, unit);
     action->redo();
-    pushOrDiscard(unit, action);
+    pushOrDiscard(unit, std::move(action));
 }
 
 void QuillItem::takeItem(QuillItem *child)
@@ -560,9 +560,9 @@ void QuillItem::takeItem(QuillItem *child)
         takeUR(child);
         return;
     }
-    auto *action = new TakeQI(child, unit);
+    auto action = std::make_unique<TakeQI>(child, unit);
     action->redo();
-    pushOrDiscard(unit, action);
+    pushOrDiscard(unit, std::move(action));
 }
 
 void QuillItem::moveItem(QuillItem *after)
@@ -580,9 +580,9 @@ void QuillItem::moveItem(QuillItem *after)
         moveUR(after);
         return;
     }
-    auto *action = new MoveQI(this, m_parent, m_prev, after, unit);
+    auto action = std::make_unique<MoveQI>(this, m_parent, m_prev, after, unit);
     action->redo();
-    pushOrDiscard(unit, action);
+    pushOrDiscard(unit, std::move(action));
 }
 
 QuillItem::TableData *QuillItem::createTableData()
