@@ -21,8 +21,6 @@
 #include <functional>
 #include <memory>
 
-class DataFileReader;
-class DataFileWriter;
 class DocumentTable;
 class DocumentView;
 class DocumentWindow;
@@ -30,6 +28,7 @@ class ReminderScheduler;
 class Settings;
 class StringTree;
 class ExportMode;
+class LoadSession;
 class ThemeTag;
 class UndoRedo;
 class QByteArray;
@@ -240,8 +239,16 @@ public:
     void pasteToMarkItem(const MarkItemContent &content, QuillItem *theme);
 
     // Text from a data file
-    // False when the user cancels the load in the conflict question.
+    // False when the user cancels the load in the conflict question. The Trash
+    // texts count for the load session installed.
     bool setLoadedText(QuillItem *theme, const QString &text);
+    // The reader's two ways in. The load whose findings the document reports
+    // (the Trash texts it reads, the themes it destroys); returns the one before.
+    LoadSession *setLoadSession(LoadSession *session);
+    // At the end of a load: the settings theme, the reminder theme and the
+    // Trash the session found become the document's, or go.
+    void adoptLoadedThemes(LoadSession &session, int flags, const QString &fileName, const QDateTime &fileTime,
+                           bool silent);
 
     // Deleting. answer is the forever question's answer: -1 not asked, 0 no, 1 yes.
     // A rescue theme takes the marks and links of the branch; keepTheme leaves the theme itself.
@@ -415,6 +422,8 @@ public:
     int parseTagAt(const QString &text, ThemeTag &tag, int pos);
     QTextCodec *codecFromSettingsTheme(const QString &text);
     void setCurrentFormatVersion();
+    // Whether the theme lies in the branch of the branch root, or of a theme of the marked list.
+    bool isInWrittenPart(QuillItem *theme, QuillItem *branchRoot, const MarkedTreeItemList *markedList);
     // The theme's own text, read as data-file text, becomes its subthemes.
     bool generateTree(QuillItem *theme);
     bool pasteCopyBuffer(QuillItem *theme, const QString &buffer);
@@ -512,6 +521,10 @@ public:
     QString codedBranchFileText(QuillItem *theme, const QString &password, int level,
                                 const MarkedTreeItemList *markedList = nullptr, int flags = 0,
                                 QuillItem *branchRoot = nullptr);
+    // The same with the password the document holds: the one way the writer
+    // reaches it, and it only ever gets the ciphertext.
+    QString closedBranchFileText(QuillItem *theme, int level, const MarkedTreeItemList *markedList, int flags,
+                                 QuillItem *branchRoot);
     // A new first child of the theme's mark, whose encrypted branch is opened first.
     QuillItem *insertThemeInto(QuillItem *theme);
     // The next link of the theme's mark; a link inside a closed branch opens it and gives null.
@@ -644,11 +657,11 @@ private:
     bool m_isLoad = false;
     // Deletion: the themes destroyed while a list is deleted.
     QSet<const QuillItem *> *m_destroyedWatch = nullptr;
-    // Data file: one load's Trash and its rename bits, and the plaintext guard
-    // (while set, the reader and the writer quote no text in the logs).
-    friend class DataFileReader;
-    friend class DataFileWriter;
-    bool isInWrittenPart(QuillItem *theme, QuillItem *branchRoot, const MarkedTreeItemList *markedList);
+    // Data file: the load running, and the plaintext guard (while set, the
+    // reader and the writer quote no text in the logs).
+    void adoptSettingsTheme(LoadSession &session);
+    void adoptReminderTheme(LoadSession &session, const QString &fileName, const QDateTime &fileTime, bool silent);
+    void adoptTrash(LoadSession &session, int flags);
     QString askDataCodec(const QString &fileName, const QString &proposedName);
     // The character set a file is read in; null when there is none (the question cancelled).
     // asked: the user chose it.
@@ -656,10 +669,7 @@ private:
                              const QString &namedCodec, bool *asked);
     QTextCodec *askCodecForFile(const QString &fileName, int flags, const QByteArray &bytes);
     void reportInvalidBytes(const QString &fileName, const QTextCodec *codec, int count, bool silent);
-    enum LoadRenameBit { LoadRenamedReminder = 1, LoadRenamedSettings = 2, LoadRenamedTrash = 4 };
-    QuillItem *m_loadTrash = nullptr;
-    bool m_loadTrashFound = false;
-    int m_loadRenameBits = 0;
+    LoadSession *m_loadSession = nullptr;
     bool m_handlingPlaintext = false;
 
     // Encrypted branches

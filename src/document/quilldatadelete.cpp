@@ -6,6 +6,7 @@
 
 #include "diagnostics.h"
 #include "limbotree.h"
+#include "loadsession.h"
 #include "reminderscheduler.h"
 #include "undoredo.h"
 
@@ -393,8 +394,8 @@ void QuillData::forgetDestroyed(const QuillItem *item)
         m_settingsThemeItem = nullptr;
     if (item == m_reminderThemeItem)
         m_reminderThemeItem = nullptr;
-    if (item == m_loadTrash)
-        m_loadTrash = nullptr;
+    if (m_loadSession)
+        m_loadSession->forget(item);
 }
 
 void QuillData::destroyBranch(QuillItem *branch)

@@ -457,6 +457,12 @@ QString QuillData::codedBranchFileText(QuillItem *theme, const QString &password
     return text;
 }
 
+QString QuillData::closedBranchFileText(QuillItem *theme, int level, const MarkedTreeItemList *markedList, int flags,
+                                       QuillItem *branchRoot)
+{
+    return codedBranchFileText(theme, m_password, level, markedList, flags, branchRoot);
+}
+
 QuillItem *QuillData::insertThemeInto(QuillItem *theme)
 {
     if (!theme)

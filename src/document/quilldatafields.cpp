@@ -7,6 +7,7 @@
 #include "action.h"
 #include "diagnostics.h"
 #include "foreignhtml.h"
+#include "loadsession.h"
 #include "texttohtml.h"
 #include "undoredo.h"
 
@@ -412,15 +413,11 @@ bool QuillData::storeLoadedText(QuillItem *theme, const QString &loaded)
             return false;
     }
     QString text = loaded;
-    if (mainWindow() && text == QLatin1String(trashMarker)) {
-        if (!m_loadTrashFound) {
+    if (mainWindow() && m_loadSession && text == QLatin1String(trashMarker)) {
+        if (m_loadSession->takeTrash(theme))
             setThemeFlag(theme, flagTrash, true);
-            m_loadTrash = theme;
-            m_loadTrashFound = true;
-        } else {
+        else
             text.clear();
-            m_loadRenameBits |= LoadRenamedTrash;
-        }
     }
     // The Trash refuses a text, so it keeps an empty one.
     setDescription(theme, text, false);

@@ -9,6 +9,7 @@
 #include "debuglog.h"
 #include "diagnostics.h"
 #include "encodingdialog.h"
+#include "loadsession.h"
 #include "reminderscheduler.h"
 #include "settings.h"
 #include "textutils.h"
@@ -24,6 +25,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <optional>
 #include <limits>
 #include <type_traits>
 
@@ -220,9 +222,6 @@ private:
     QuillItem *placeRecord(QuillItem *&current, int &currentLevel, int level);
     void applyTag(QuillItem *theme, const ThemeTag &tag, const QString &name);
     QString decodedOrReported(const QString &text, QuillItem *theme, bool silent);
-    void adoptSettingsTheme();
-    void adoptReminderTheme();
-    void adoptTrash();
     void forgetLeftThemes(const QSet<const QuillItem *> &destroyed);
 
     QuillData &m_doc;
@@ -233,8 +232,6 @@ private:
     bool m_silent = false;
     bool m_asCurrent = false;
     QProgressBar *m_progressBar = nullptr;
-    QuillItem *m_foundSettings = nullptr;
-    QuillItem *m_foundReminder = nullptr;
     QuillItem *m_firstTopLevel = nullptr;
     bool m_singleTopLevel = false;
     QuillItem *m_visible = nullptr;
@@ -242,6 +239,7 @@ private:
     bool m_cancelled = false;
     bool m_underLinkReported = false;
     RepeatedWarnings m_warnings;
+    LoadSession m_session;
 };
 
 void QuillData::setCodecQuestion(CodecQuestion question)
@@ -587,7 +585,7 @@ bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressB
                           bool restoreView, const QList<QuillItem *> *list, bool asCurrent, bool silent)
 {
     const bool intoItem = flags & LoadIntoItem;
-    m_target = other ? m_doc.findMark(other) : (intoItem ? m_doc.findMark(parent) : m_doc.m_root);
+    m_target = other ? m_doc.findMark(other) : (intoItem ? m_doc.findMark(parent) : m_doc.root());
     if (!m_target) {
         assertReport(false, 0, QStringLiteral("loadDataFromStream"));
         return false;
@@ -601,7 +599,7 @@ bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressB
 
     if (flags != LoadDirListing && !(flags & LoadAnyText))
         takeLeadingHeaderLines(text);
-    if (!crcOk && m_doc.m_formatVersion >= firstEscapedFormatVersion) {
+    if (!crcOk && m_doc.formatVersion() >= firstEscapedFormatVersion) {
         showWarning(
             QuillData::tr("The file \"%1\" is damaged or edited outside of Quillmere ver. 2.3 or later.").arg(fileName),
             m_doc.mainWindow(), silent);
@@ -611,10 +609,11 @@ bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressB
         progressBar->setMaximum(text.size());
         progressBar->setValue(0);
     }
-    m_doc.m_loadRenameBits = 0;
-    m_doc.m_loadTrash = nullptr;
-    m_doc.m_loadTrashFound = false;
-    const int modifiedBefore = m_doc.m_modifiedState;
+    // The document tells this load of the Trash texts it reads and the themes it destroys.
+    m_session.outer = m_doc.setLoadSession(&m_session);
+    const int modifiedBefore = m_doc.modifiedState();
+    MLStorage &storage = m_doc.storage();
+    UndoRedo *unit = m_doc.undoRedo();
 
     // The document's marks and links wait here while those of the text are registered.
     MLStorage setAside;
@@ -622,16 +621,17 @@ bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressB
                   18053, "a044");
 
     m_doc.beginEditTree();
-    const bool wasRecording = m_doc.isUndoRedoEnabled();
+    // A whole document is no step to undo: it is read without recording.
+    std::optional<RecordingPause> unrecorded;
     if (!intoItem) {
-        m_doc.setUndoRedoEnabled(false);
+        unrecorded.emplace(unit);
         // The file brings its own Trash, or a new one is made at the end.
-        if (m_doc.m_trashItem)
-            m_doc.deleteForever(m_doc.m_trashItem, true);
+        if (QuillItem *trash = m_doc.trashItem())
+            m_doc.deleteForever(trash, true);
     }
     m_doc.beginUndoSeries();
-    m_doc.m_isLoad = true;
-    m_doc.m_storage.move(&setAside, m_doc.m_undoRedo);
+    m_doc.setLoading(true);
+    storage.move(&setAside, unit);
 
     QCoreApplication::processEvents();
     const auto syslogLines = []() {
@@ -663,48 +663,32 @@ bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressB
                                         ReportWarningKind, nullptr);
     }
     debugLog(QStringLiteral("end load data from stream 1"));
-    adoptSettingsTheme();
-    if (m_doc.m_loadRenameBits & QuillData::LoadRenamedReminder)
-        showWarning(QuillData::tr("It rename some REMINDER themes"), m_doc.mainWindow(), silent);
-    if (m_doc.m_loadRenameBits & QuillData::LoadRenamedSettings)
-        showWarning(QuillData::tr("It rename some theme with SETTINGS"), m_doc.mainWindow(), silent);
-    if (m_doc.m_loadRenameBits & QuillData::LoadRenamedTrash)
-        showWarning(QuillData::tr("It make some trash theme as ordinar"), m_doc.mainWindow(), silent);
-    debugLog(QStringLiteral("end load data from stream 2"));
-    adoptReminderTheme();
-    adoptTrash();
+    m_doc.adoptLoadedThemes(m_session, flags, fileName, m_fileTime, silent);
     debugLog(QStringLiteral("integrate"));
-    {
-        // A link that loses its mark here loses its leaf child too, which
-        // may be a theme this load still means to expand or unwrap.
-        QSet<const QuillItem *> destroyed;
-        QSet<const QuillItem *> *outerWatch = m_doc.m_destroyedWatch;
-        m_doc.m_destroyedWatch = &destroyed;
-        if (flags & LoadBuffer)
-            setAside.mergeStorage(&m_doc.m_storage, m_doc.m_undoRedo, list);
-        else
-            setAside.appendStorage(&m_doc.m_storage, m_doc.m_undoRedo);
-        setAside.move(&m_doc.m_storage, m_doc.m_undoRedo);
-        m_doc.m_destroyedWatch = outerWatch;
-        if (outerWatch)
-            outerWatch->unite(destroyed);
-        forgetLeftThemes(destroyed);
-    }
+    // A link that loses its mark here loses its leaf child too, which may be
+    // a theme this load still means to expand or unwrap.
+    m_session.watchDestroyed();
+    if (flags & LoadBuffer)
+        setAside.mergeStorage(&storage, unit, list);
+    else
+        setAside.appendStorage(&storage, unit);
+    setAside.move(&storage, unit);
+    forgetLeftThemes(m_session.destroyed());
     debugLog(QStringLiteral("end integrate"));
-    if (m_doc.m_settings && m_doc.m_settings->iValue(sidDescriptionGoToEnd) == 0)
+    if (m_doc.settings() && m_doc.settings()->iValue(sidDescriptionGoToEnd) == 0)
         m_doc.resetPositions(m_target);
     debugLog(QStringLiteral("end load data from stream 3"));
-    m_doc.m_isLoad = false;
+    m_doc.setLoading(false);
     if (asCurrent && !m_cancelled) {
         if (m_singleTopLevel && m_firstTopLevel && m_doc.findMark(m_target)) {
             QuillItem *single = m_firstTopLevel;
             m_doc.allChildrenAsSibling(single);
             m_doc.setDescription(m_target, m_doc.getDescription(single, false), false);
-            const int linksAnswer = m_doc.m_deleteLinksAnswer;
-            m_doc.m_deleteLinksAnswer = -1;
+            const int linksAnswer = m_doc.deleteLinksAnswer();
+            m_doc.setDeleteLinksAnswer(-1);
             int answer = -1;
             m_doc.deleteItem(single, false, &answer);
-            m_doc.m_deleteLinksAnswer = linksAnswer;
+            m_doc.setDeleteLinksAnswer(linksAnswer);
         } else {
             assertReport(false, 18057, QStringLiteral("loadDataFromStreamAsCurrent"));
         }
@@ -717,16 +701,17 @@ bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressB
         if (!m_doc.isCoded(theme))
             emit m_doc.needExpand(theme);
     }
-    if (restoreView && !intoItem && m_visible == m_doc.m_root && !m_doc.isCoded(m_doc.m_root))
-        emit m_doc.needExpand(m_doc.m_root);
+    if (restoreView && !intoItem && m_visible == m_doc.root() && !m_doc.isCoded(m_doc.root()))
+        emit m_doc.needExpand(m_doc.root());
     debugLog(QStringLiteral("end load data from stream 6"));
     m_doc.emitDataModified(modifiedBefore != 0);
-    if (m_doc.m_companion)
+    if (m_doc.companion())
         m_doc.setSystemThemesEnabled(true);
     m_doc.endUndoSeries();
-    m_doc.setUndoRedoEnabled(wasRecording);
+    unrecorded.reset();
     if (!intoItem)
-        m_doc.m_undoRedo->requestClear();
+        unit->requestClear();
+    m_doc.setLoadSession(m_session.outer);
     debugLog(QStringLiteral("end load data from stream 7"));
     emit m_doc.dataChanged();
     debugLog(QStringLiteral("end load data from stream 8"));
@@ -767,14 +752,14 @@ void DataFileReader::takeLeadingHeaderLines(QString &text)
 
 QString DataFileReader::decodedOrReported(const QString &text, QuillItem *theme, bool silent)
 {
-    if (m_doc.m_formatVersion < firstEscapedFormatVersion)
+    if (m_doc.formatVersion() < firstEscapedFormatVersion)
         return text;
     bool ok = true;
     const QString decoded = decodeDataText(text, &ok);
     if (!ok) {
         // The plaintext of an encrypted branch never reaches a log.
         m_warnings.add(RepeatedWarnings::DamagedText,
-                       m_doc.m_handlingPlaintext
+                       m_doc.isHandlingPlaintext()
                            ? QuillData::tr("Error loading unicode simbol(s) in a text of an encrypted branch")
                            : QuillData::tr("Error loading unicode simbol(s) in text of theme \"%1\"")
                                  .arg(m_doc.getThemePath(theme, false)),
@@ -836,8 +821,8 @@ QuillItem *DataFileReader::placeRecord(QuillItem *&current, int &currentLevel, i
 void DataFileReader::applyTag(QuillItem *theme, const ThemeTag &tag, const QString &name)
 {
     if (tag.visibleMarker) {
-        const bool insideSystemTheme = (m_foundSettings && m_foundSettings->isAncestorOf(theme))
-                                       || (m_foundReminder && m_foundReminder->isAncestorOf(theme));
+        const bool insideSystemTheme = (m_session.foundSettings && m_session.foundSettings->isAncestorOf(theme))
+                                       || (m_session.foundReminder && m_session.foundReminder->isAncestorOf(theme));
         if (!insideSystemTheme)
             m_visible = theme;
     }
@@ -851,13 +836,13 @@ void DataFileReader::applyTag(QuillItem *theme, const ThemeTag &tag, const QStri
     m_doc.setDateModification(theme, created.addDays(tag.dayOffset));
 
     if (tag.id != 0)
-        m_doc.setMarkLinkId(theme, m_doc.m_storage.insert(theme, m_doc.m_undoRedo, tag.id));
+        m_doc.setMarkLinkId(theme, m_doc.storage().insert(theme, m_doc.undoRedo(), tag.id));
     if (!theme->isLink()) {
         const int type = tag.hasFormatting() ? int(TextHtml) : tag.type;
         m_doc.setThemeTypeRaw(theme, type);
         if (type == TextTable) {
             // The header name is escaped with the rest of the record.
-            const QString header = m_doc.m_formatVersion >= firstEscapedFormatVersion
+            const QString header = m_doc.formatVersion() >= firstEscapedFormatVersion
                                        ? decodeDataText(tag.header, nullptr)
                                        : tag.header;
             m_doc.setTableHeader(theme, header);
@@ -868,20 +853,22 @@ void DataFileReader::applyTag(QuillItem *theme, const ThemeTag &tag, const QStri
     QString themeName = name;
     themeName.remove(QLatin1Char('\r'));
     bool nameOk = true;
-    if (m_doc.m_formatVersion >= firstEscapedFormatVersion)
+    if (m_doc.formatVersion() >= firstEscapedFormatVersion)
         themeName = decodeDataText(themeName, &nameOk);
     // A theme is a system theme only in a document of a main window.
-    const bool isReminder = m_doc.m_companion && m_doc.m_reminderThemeEnabled && themeName == m_doc.m_reminderThemeName;
-    const bool isSettings = m_doc.m_companion && m_doc.m_settingsThemeEnabled && themeName == m_doc.m_settingsThemeName;
+    const bool isReminder =
+        m_doc.companion() && m_doc.reminderThemeEnabled() && themeName == m_doc.reminderThemeName();
+    const bool isSettings =
+        m_doc.companion() && m_doc.settingsThemeEnabled() && themeName == m_doc.settingsThemeName();
     if (isReminder || isSettings) {
-        QuillItem *&found = isReminder ? m_foundReminder : m_foundSettings;
+        QuillItem *&found = isReminder ? m_session.foundReminder : m_session.foundSettings;
         if (!found) {
             found = theme;
             if (m_visible == theme)
-                m_visible = m_doc.m_root;
+                m_visible = m_doc.root();
         } else {
             themeName = m_doc.escapeSystemThemeName(themeName);
-            m_doc.m_loadRenameBits |= isReminder ? QuillData::LoadRenamedReminder : QuillData::LoadRenamedSettings;
+            m_session.renameBits |= isReminder ? LoadSession::RenamedReminder : LoadSession::RenamedSettings;
         }
     }
     m_doc.setThemeName(theme, themeName);
@@ -911,7 +898,7 @@ void DataFileReader::runLoop(const QString &text)
             lineNumber += text.midRef(countedTo, pos - countedTo).count(lineFeed);
             countedTo = pos;
             const QString warning =
-                m_doc.m_handlingPlaintext
+                m_doc.isHandlingPlaintext()
                     ? QuillData::tr("Error in a tag of an encrypted branch in line %1").arg(lineNumber)
                     : QuillData::tr("Error in tag \"%1\" in line %2").arg(tagForReport(tagText)).arg(lineNumber);
             m_warnings.add(RepeatedWarnings::TagError, warning, m_doc.mainWindow(), !m_silent);
@@ -964,77 +951,97 @@ void DataFileReader::runLoop(const QString &text)
         m_cancelled = true;
 }
 
-void DataFileReader::adoptSettingsTheme()
+void QuillData::adoptLoadedThemes(LoadSession &session, int flags, const QString &fileName,
+                                  const QDateTime &fileTime, bool silent)
 {
-    QuillItem *found = m_foundSettings;
-    if (!found)
-        return;
-    if (m_doc.m_settingsThemeItem) {
-        m_doc.deleteForever(found, true);
-        return;
-    }
-    m_doc.m_settingsThemeItem = found;
-    // Refused lines are reported as settings errors; the load itself stands.
-    m_doc.readSettingsTheme(found, nullptr);
-    m_doc.takeCounted(found);
-    m_doc.m_companion->insertCounted(m_doc.m_companion->root(), found);
+    adoptSettingsTheme(session);
+    if (session.renameBits & LoadSession::RenamedReminder)
+        showWarning(tr("It rename some REMINDER themes"), mainWindow(), silent);
+    if (session.renameBits & LoadSession::RenamedSettings)
+        showWarning(tr("It rename some theme with SETTINGS"), mainWindow(), silent);
+    if (session.renameBits & LoadSession::RenamedTrash)
+        showWarning(tr("It make some trash theme as ordinar"), mainWindow(), silent);
+    debugLog(QStringLiteral("end load data from stream 2"));
+    adoptReminderTheme(session, fileName, fileTime, silent);
+    adoptTrash(session, flags);
 }
 
-void DataFileReader::adoptReminderTheme()
+void QuillData::adoptSettingsTheme(LoadSession &session)
 {
-    QuillItem *found = m_foundReminder;
+    QuillItem *found = session.foundSettings;
+    if (!found)
+        return;
+    if (m_settingsThemeItem) {
+        deleteForever(found, true);
+        return;
+    }
+    m_settingsThemeItem = found;
+    // Refused lines are reported as settings errors; the load itself stands.
+    readSettingsTheme(found, nullptr);
+    takeCounted(found);
+    m_companion->insertCounted(m_companion->root(), found);
+}
+
+void QuillData::adoptReminderTheme(LoadSession &session, const QString &fileName, const QDateTime &fileTime,
+                                   bool silent)
+{
+    QuillItem *found = session.foundReminder;
     if (!found)
         return;
     debugLog(QStringLiteral("was find reminder"));
-    if (!m_doc.m_reminderThemeItem) {
-        m_doc.m_reminderThemeItem = found;
-        const QString tasks = m_doc.branchText(found);
-        if (!tasks.isEmpty() && m_doc.m_reminder) {
-            if (m_doc.m_reminder->setScheduler(tasks, m_fileTime.date(), m_fileTime.time()) < 0) {
-                showReport(QuillData::tr("Reminder errors"), m_doc.m_reminder->errorText(), m_doc.mainWindow(), false,
-                           ReportCriticalKind);
-            }
-            if (m_doc.m_settings && m_doc.m_settings->iValue(sidReminderShowAllTaskOnStart) != 0)
-                m_doc.m_reminder->todayAllTask();
+    if (!m_reminderThemeItem) {
+        m_reminderThemeItem = found;
+        const QString tasks = branchText(found);
+        if (!tasks.isEmpty() && m_reminder) {
+            if (m_reminder->setScheduler(tasks, fileTime.date(), fileTime.time()) < 0)
+                showReport(tr("Reminder errors"), m_reminder->errorText(), mainWindow(), false, ReportCriticalKind);
+            if (m_settings && m_settings->iValue(sidReminderShowAllTaskOnStart) != 0)
+                m_reminder->todayAllTask();
         }
-        m_doc.takeCounted(found);
-        m_doc.m_companion->insertCounted(m_doc.m_companion->root(), found);
-    } else if (!m_silent && askQuestion(QuillData::tr("To append reminder task from file?"), m_doc.mainWindow())) {
-        QString name = QFileInfo(m_fileName).baseName();
-        if (name.isEmpty() || name == m_doc.m_reminderThemeName || name == m_doc.m_settingsThemeName)
-            name = QuillData::tr("new file");
-        m_doc.setThemeName(found, name);
-        m_doc.takeCounted(found);
-        m_doc.m_companion->insertCounted(m_doc.m_reminderThemeItem, found);
-        showWarning(QuillData::tr("Please open Reminder dialog and store tasks for apply new tasks"),
-                    m_doc.mainWindow(), false);
+        takeCounted(found);
+        m_companion->insertCounted(m_companion->root(), found);
+    } else if (!silent && askQuestion(tr("To append reminder task from file?"), mainWindow())) {
+        QString name = QFileInfo(fileName).baseName();
+        if (name.isEmpty() || name == m_reminderThemeName || name == m_settingsThemeName)
+            name = tr("new file");
+        setThemeName(found, name);
+        takeCounted(found);
+        m_companion->insertCounted(m_reminderThemeItem, found);
+        showWarning(tr("Please open Reminder dialog and store tasks for apply new tasks"), mainWindow(), false);
     } else {
-        m_doc.deleteForever(found, true);
+        deleteForever(found, true);
     }
     debugLog(QStringLiteral("end find reminder"));
 }
 
-void DataFileReader::adoptTrash()
+void QuillData::adoptTrash(LoadSession &session, int flags)
 {
     debugLog(QStringLiteral("find trash"));
-    QuillItem *found = m_doc.m_loadTrashFound ? m_doc.m_loadTrash : nullptr;
-    QuillItem *trash = m_doc.trashInTree();
-    if (found && m_doc.isTrashEnabled() && !(m_flags & LoadIntoItem)) {
-        if (m_doc.m_trashItem) {
-            assertReport(!m_doc.m_trashItem->firstChild(), 18056, QStringLiteral("!trashTheme->firstChild()"));
-            m_doc.deleteForever(m_doc.m_trashItem, true);
+    QuillItem *found = session.trash();
+    QuillItem *trash = trashInTree();
+    if (found && isTrashEnabled() && !(flags & LoadIntoItem)) {
+        if (m_trashItem) {
+            assertReport(!m_trashItem->firstChild(), 18056, QStringLiteral("!trashTheme->firstChild()"));
+            deleteForever(m_trashItem, true);
         }
-        m_doc.m_trashItem = found;
-    } else if (found && m_doc.isTrashEnabled() && trash) {
-        m_doc.moveChildrenInto(found, trash);
-        m_doc.deleteForever(found, true);
+        m_trashItem = found;
+    } else if (found && isTrashEnabled() && trash) {
+        moveChildrenInto(found, trash);
+        deleteForever(found, true);
     } else if (found) {
         // Without a Trash the theme found is an ordinary one, not a second Trash;
         // so it is in a load under a theme, which undo can take back.
-        m_doc.setThemeFlag(found, flagTrash, false);
-        m_doc.setItemDescription(found, QString(), false);
-    } else if (!(m_flags & LoadIntoItem) && m_doc.isTrashEnabled() && !m_doc.m_trashItem) {
-        m_doc.createTrash();
+        setThemeFlag(found, flagTrash, false);
+        setItemDescription(found, QString(), false);
+    } else if (!(flags & LoadIntoItem) && isTrashEnabled() && !m_trashItem) {
+        createTrash();
     }
     debugLog(QStringLiteral("end find trash"));
+}
+
+LoadSession *QuillData::setLoadSession(LoadSession *session)
+{
+    LoadSession *before = m_loadSession;
+    m_loadSession = session;
+    return before;
 }
