@@ -9,6 +9,7 @@
 
 #include "datafileformat.h"
 #include "diagnostics.h"
+#include "headless.h"
 #include "myregistry.h"
 #include "quilldata.h"
 #include "quillitem.h"
@@ -33,19 +34,6 @@ const int branching[] = {10, 10, 10, 100};
 const int markEvery = 97;
 const int linkEvery = 101;
 const int richEvery = 3;
-
-// Nothing may wait for a user: every box is closed at once.
-class ClosedBoxes : public MessagePresenter
-{
-public:
-    void showMessage(const QString &, const QString &, int, QWidget *) override {}
-    bool askYesNo(const QString &, const QString &, QWidget *) override { return false; }
-    int askChoice(const QString &, const QString &, const QString &, const QStringList &, int, int escapeIndex,
-                  QWidget *) override
-    {
-        return escapeIndex;
-    }
-};
 
 // The kB figure of one line of /proc/self/status.
 long statusKb(const char *key)
@@ -288,7 +276,7 @@ int main(int argc, char **argv)
     QElapsedTimer sinceStart;
     sinceStart.start();
     QCoreApplication application(argc, argv);
-    ClosedBoxes boxes;
+    Headless::ClosedBoxes boxes;
     setMessagePresenter(&boxes);
     presetSettingsStorage(StorageMode::NoSettings);
 

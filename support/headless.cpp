@@ -1,0 +1,48 @@
+#include "headless.h"
+
+namespace Headless {
+
+void ClosedBoxes::showMessage(const QString &, const QString &, int, QWidget *)
+{
+}
+
+bool ClosedBoxes::askYesNo(const QString &, const QString &, QWidget *)
+{
+    return false;
+}
+
+int ClosedBoxes::askChoice(const QString &, const QString &, const QString &, const QStringList &, int,
+                           int escapeIndex, QWidget *)
+{
+    return escapeIndex;
+}
+
+QString SilentApplication::messageContext(const QWidget *) const
+{
+    return QString();
+}
+
+void SilentApplication::syslogAppend(const QString &)
+{
+}
+
+double SilentApplication::faceRate() const
+{
+    return 1.0;
+}
+
+QString Window::flushLeafWindows(QuillItem *, int)
+{
+    return QString();
+}
+
+bool Window::isReminderLocked() const
+{
+    return false;
+}
+
+void Window::setWindowUpdatesEnabled(QWidget *, bool)
+{
+}
+
+} // namespace Headless
