@@ -313,6 +313,7 @@ int main(int argc, char **argv)
     setMessagePresenter(&boxes);
     Headless::SilentApplication services;
     setApplicationServices(&services);
+    Headless::cancelDocumentQuestions();
     // The settings of a run are the factory ones and stay out of the user's storage.
     presetSettingsStorage(StorageMode::NoSettings);
 

@@ -26,6 +26,7 @@ struct Environment
         setApplicationFolder(folder.path());
         // Nothing of a run may reach the user's settings.
         presetSettingsStorage(StorageMode::NoSettings);
+        Headless::cancelDocumentQuestions();
         // The proposed character set is taken, so that bytes the named set cannot read are read all the same.
         QuillData::setCodecQuestion([](const QString &, const QString &proposed, QWidget *) { return proposed; });
         path = folder.filePath(QStringLiteral("input.qmr"));

@@ -1,5 +1,8 @@
 #include "headless.h"
 
+#include "dirtreeoptions.h"
+#include "quilldata.h"
+
 namespace Headless {
 
 void ClosedBoxes::showMessage(const QString &, const QString &, int, QWidget *)
@@ -43,6 +46,14 @@ bool Window::isReminderLocked() const
 
 void Window::setWindowUpdatesEnabled(QWidget *, bool)
 {
+}
+
+void cancelDocumentQuestions()
+{
+    QuillData::setCodecQuestion([](const QString &, const QString &, QWidget *) { return QString(); });
+    QuillData::setPasswordQuestion([](bool, const QString &, QWidget *) { return QString(); });
+    QuillData::setListenQuestion([](const QString &, QuillData::ListenChoice &) { return false; });
+    QuillData::setDirTreeQuestion([](DirTreeOptions &, QWidget *) { return false; });
 }
 
 } // namespace Headless

@@ -40,4 +40,8 @@ public:
     void setWindowUpdatesEnabled(QWidget *window, bool on) override;
 };
 
+// The document's own questions (the character set of a file, a password, the
+// listen mode, a folder import) are answered with Cancel.
+void cancelDocumentQuestions();
+
 } // namespace Headless
