@@ -176,7 +176,7 @@ public:
     bool moveItem(QuillItem *theme, QuillItem *after);
     bool takeItem(QuillItem *theme);
     bool takeItemAndInsertItem(QuillItem *theme, QuillItem *newParent);
-    // Called before a new value of setting 66 is stored.
+    // Called before a new value of sidTrashEnable is stored.
     void setTrashEnabled(bool on);
     QuillItem *insertThemeAbove(QuillItem *theme);
     QuillItem *insertThemeBelow(QuillItem *theme);
@@ -348,7 +348,7 @@ public:
     // Steps up to the root: 0 for the root, -1 when the parents never reach it.
     int getLevel(const QuillItem *theme) const;
 
-    // Table themes: the record of a link is its mark's; header sets live in setting 62
+    // Table themes: the record of a link is its mark's; header sets live in sidTableHeader
     void setTableHeader(QuillItem *theme, const QString &name);
     QList<int> tableColumnsWidth(QuillItem *theme) const;
     void setTableColumnsWidth(QuillItem *theme, const QList<int> &widths);
@@ -358,7 +358,7 @@ public:
     // The column titles of the set; false, and the one title "1", without a usable set.
     bool tableHeaderColumns(QStringList &list, const QString &name) const;
     bool tableHeaderColumnsOf(QStringList &list, QuillItem *theme) const;
-    // Adds to setting 62 the sets of a data file's header line that it does not hold yet.
+    // Adds to sidTableHeader the sets of a data file's header line that it does not hold yet.
     void mergeTableHeaders(const QString &text);
     // Renames the header set from to to in the table records of the branch.
     void exchangeTableHeader(const QString &from, const QString &to, QuillItem *branch, int mode);
