@@ -230,8 +230,11 @@ EditorServices::~EditorServices() = default;
 
 EditorServices *editorServices()
 {
-    if (installedServices)
-        return installedServices;
+    return installedServices ? installedServices : builtInEditorServices();
+}
+
+EditorServices *builtInEditorServices()
+{
     static DefaultEditorServices builtIn;
     return &builtIn;
 }
