@@ -156,23 +156,13 @@ QTextCursor CorrectedTextEdit::textCursor()
 
 void CorrectedTextEdit::setCursorPosition(int position)
 {
-    if (isWaitingText()) {
-        m_pending.cursor = position;
-        return;
-    }
-    placeTextCursor<QPlainTextEdit>(this, position);
-    m_pending.cursor = PendingPositions::noCursor;
-    m_cursorMoved = false;
+    if (setCursorOrRemember<QPlainTextEdit>(this, m_pending, isWaitingText(), position))
+        m_cursorMoved = false;
 }
 
 void CorrectedTextEdit::setScrollPosition(int value)
 {
-    if (isWaitingText()) {
-        m_pending.scroll = value;
-        return;
-    }
-    setScrollValue<QPlainTextEdit>(this, value);
-    m_pending.scroll = PendingPositions::noScroll;
+    setScrollOrRemember<QPlainTextEdit>(this, m_pending, isWaitingText(), value);
 }
 
 int CorrectedTextEdit::scrollPosition() const
@@ -207,12 +197,7 @@ QString CorrectedTextEdit::selectedText()
 
 bool CorrectedTextEdit::replaceSelection(const QString &text)
 {
-    QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection())
-        return false;
-    cursor.insertText(text);
-    setTextCursor(cursor);
-    return true;
+    return replaceSelectedText<QPlainTextEdit>(this, textCursor(), text);
 }
 
 void CorrectedTextEdit::clearSelection()
@@ -295,17 +280,14 @@ void CorrectedTextEdit::setText(const QString &text, bool internal)
         m_waitTimer.stop();
         dropPendingText();
     }
-    if (m_waitingTime != 0 && !internal) {
-        m_pending.clear();
-        const int limit = askIntSetting(this, sidDescriptionLengthNoWait, 0);
-        if (limit < text.size()) {
-            loadText(QString());
-            m_waitTimer.start(m_waitingTime);
-            m_pendingText = text;
-            m_textPending = true;
-            applyWidgetReadOnly();
-            return;
-        }
+    m_pending.clear();
+    if (textWaitsToBeShown(this, m_waitingTime, internal, text, false)) {
+        loadText(QString());
+        m_waitTimer.start(m_waitingTime);
+        m_pendingText = text;
+        m_textPending = true;
+        applyWidgetReadOnly();
+        return;
     }
     const bool wasModified = m_modified;
     const bool same = this->text() == text;
