@@ -12,9 +12,7 @@
 #include "texttohtml.h"
 #include "userevent.h"
 
-#include <QCoreApplication>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -169,15 +167,17 @@ void CorrectedRichTextEdit::loadHtml(const QString &text)
         m_wholeDocumentLoaded = whole;
         if (text.isEmpty()) {
             // A blank typed and taken back gives the empty document the
-            // editor's own character format for what is typed next.
+            // editor's own character format for what is typed next. The
+            // keys go to the editor alone: no window watching its keys
+            // takes them for the user's.
             QKeyEvent spacePress(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QCoreApplication::sendEvent(this, &spacePress);
+            event(&spacePress);
             QKeyEvent spaceRelease(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QCoreApplication::sendEvent(this, &spaceRelease);
+            event(&spaceRelease);
             QKeyEvent backPress(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-            QCoreApplication::sendEvent(this, &backPress);
+            event(&backPress);
             QKeyEvent backRelease(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
-            QCoreApplication::sendEvent(this, &backRelease);
+            event(&backRelease);
             // Undo must not bring the blank back.
             document()->clearUndoRedoStacks();
         }
@@ -431,5 +431,11 @@ QString htmlLinesToBlocks(const QString &text)
     edit.setLineWrap(false);
     edit.linesToBlocks();
     edit.moveMargins(3);
+    // Nor a gap after the last line: the log window appends such texts.
+    QTextCursor end(edit.document());
+    end.movePosition(QTextCursor::End);
+    QTextBlockFormat noGap;
+    noGap.setBottomMargin(0);
+    end.mergeBlockFormat(noGap);
     return edit.text();
 }

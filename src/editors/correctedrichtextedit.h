@@ -260,7 +260,6 @@ private:
     QToolButton *makeGroupButton(std::initializer_list<Command> commands, Command firstDefault);
     // The grouped button offers the command from now on.
     void offerInButton(Command command);
-    void addStandIn(QMenu *menu, Command command);
     void updateMemoryIcons();
 
     // The HTML the document loads: a plain text as paragraphs, anything else

@@ -8,11 +8,9 @@
 #include "diagnostics.h"
 #include "editorservices.h"
 #include "htmloptimizer.h"
-#include "qmraction.h"
 
 #include <QTextBlock>
 #include <QTextDocumentFragment>
-#include <QToolButton>
 
 namespace {
 

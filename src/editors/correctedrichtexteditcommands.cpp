@@ -316,6 +316,7 @@ void CorrectedRichTextEdit::buildRichCommands()
     addSubmenu(tr("Special"),
                {Command::Sup, Command::Sub, Command::Big, Command::Small, Command::Strike, Command::Mono});
     addToMenu(m_richMenu, Command::Optimize);
+    updateToggleActions();
 }
 
 QToolButton *CorrectedRichTextEdit::makeGroupButton(std::initializer_list<Command> commands, Command firstDefault)

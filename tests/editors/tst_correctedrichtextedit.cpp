@@ -51,6 +51,7 @@ private slots:
     void positionsApplyWhenTheTextShows();
     void typingWhileATextWaits();
     void clearWhileATextWaits();
+    void appendShowsTheWaitingTextFirst();
     void setTextAndTheModifiedFlag_data();
     void setTextAndTheModifiedFlag();
     void emptyText();
@@ -75,6 +76,7 @@ private slots:
     void lockedCommandsDoNothing();
     void characterFormatting_data();
     void characterFormatting();
+    void underlineTakesTheSpellingWaveAway();
     void colours_data();
     void colours();
     void styleMemory();
@@ -182,6 +184,19 @@ void TestCorrectedRichTextEdit::clearWhileATextWaits()
     QCOMPARE(f.editor->toPlainText(), QString());
 }
 
+void TestCorrectedRichTextEdit::appendShowsTheWaitingTextFirst()
+{
+    RichFixture f(waitingTime);
+    f.editor->setText(longText(80), false);
+    f.editor->append("the appended line");
+    QVERIFY(!f.editor->isWaitingText());
+    QVERIFY(f.editor->toPlainText().startsWith("paragraph 000"));
+    QVERIFY(f.editor->toPlainText().endsWith("\nthe appended line"));
+    QVERIFY(f.editor->isModified());
+    QVERIFY(f.editor->isTouched());
+    QCOMPARE(f.changes->count(), 1);
+}
+
 void TestCorrectedRichTextEdit::setTextAndTheModifiedFlag_data()
 {
     QTest::addColumn<bool>("sameText");
@@ -206,11 +221,33 @@ void TestCorrectedRichTextEdit::setTextAndTheModifiedFlag()
     QVERIFY(!f.editor->isTouched());
 }
 
+namespace {
+
+// Counts the key presses a window watching an editor sees.
+class KeyWatcher : public QObject
+{
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            ++presses;
+        return false;
+    }
+};
+
+} // namespace
+
 void TestCorrectedRichTextEdit::emptyText()
 {
     RichFixture f;
     f.showText("<p><b>bold</b></p>");
+    KeyWatcher watcher;
+    f.editor->installEventFilter(&watcher);
     f.editor->setText(QString(), false);
+    QCOMPARE(watcher.presses, 0);
     QCOMPARE(f.editor->toPlainText(), QString());
     QCOMPARE(f.editor->text(), QString());
     QVERIFY(!f.editor->isModified());
@@ -655,6 +692,25 @@ void TestCorrectedRichTextEdit::characterFormatting()
     QCOMPARE(f.editor->text(), original);
 }
 
+void TestCorrectedRichTextEdit::underlineTakesTheSpellingWaveAway()
+{
+    RichFixture f;
+    f.showText("<p>one wrod</p>");
+    QTextCursor word(f.editor->document());
+    word.setPosition(4);
+    word.setPosition(8, QTextCursor::KeepAnchor);
+    QTextCharFormat wave;
+    wave.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+    wave.setUnderlineColor(Qt::red);
+    word.mergeCharFormat(wave);
+    f.select(5, 5);
+    f.trigger("RichUnderline");
+    QTextCursor probe(f.editor->document());
+    probe.setPosition(6);
+    QCOMPARE(probe.charFormat().underlineStyle(), QTextCharFormat::NoUnderline);
+    QCOMPARE(f.editor->text(), QString("<p >one wrod</p>"));
+}
+
 void TestCorrectedRichTextEdit::colours_data()
 {
     QTest::addColumn<QString>("command");
@@ -785,6 +841,9 @@ void TestCorrectedRichTextEdit::blockCommands_data()
     QTest::newRow("margins smaller on the first paragraph")
         << "<p>one</p><p>two</p>" << 1 << 1 << QStringList{"UpMargine"}
         << "<p style=\" margin-top:11px;\">one</p>\n<p >two</p>" << "1-1";
+    QTest::newRow("standard margins on two paragraphs")
+        << "<p style=\"margin-top:0px; margin-bottom:3px\">one</p><p style=\"margin-top:5px; margin-bottom:0px\">two</p>"
+        << 1 << 6 << QStringList{"moveMarginsStandart"} << "<p >one</p>\n<p >two</p>" << "1-6";
     QTest::newRow("lines to blocks, the cursor on the middle line")
         << "<p>a<br />b<br />c</p>" << 2 << 2 << QStringList{"RichLinesToBlocks"}
         << "<p >a</p>\n<p >b</p>\n<p >c</p>" << "2-4";
@@ -804,8 +863,13 @@ void TestCorrectedRichTextEdit::blockCommands()
     f.editor->setLineWrap(false);
     f.showText(html);
     f.select(anchor, position);
-    for (const QString &command : commands)
-        f.trigger(command);
+    for (const QString &command : commands) {
+        // The standard margins have no command of their own.
+        if (EditorTest::action(f.editor, command))
+            f.trigger(command);
+        else
+            QVERIFY(QMetaObject::invokeMethod(f.editor, qPrintable(command)));
+    }
     const int tab = qRound(f.editor->tabStopDistance());
     stored.replace("{tab}", QString::number(tab)).replace("{2tab}", QString::number(2 * tab));
     QCOMPARE(f.editor->text(), stored);
@@ -833,7 +897,7 @@ void TestCorrectedRichTextEdit::offScreenConversions()
     QCOMPARE(htmlLinesToBlocks("<p>a<br />b<br />c</p>"),
              QString("<p style=\" margin-top:0px; margin-bottom:0px;\">a</p>\n"
                      "<p style=\" margin-top:0px; margin-bottom:0px;\">b</p>\n"
-                     "<p style=\" margin-top:0px;\">c</p>"));
+                     "<p style=\" margin-top:0px; margin-bottom:0px;\">c</p>"));
     CorrectedRichTextEdit offScreen("<p>all of it</p>", nullptr);
     QVERIFY(!offScreen.isCommandsLocked());
     QCOMPARE(offScreen.textCursor().selectedText(), QString("all of it"));
