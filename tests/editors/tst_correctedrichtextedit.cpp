@@ -445,6 +445,9 @@ void TestCorrectedRichTextEdit::pastedPictures_data()
     QTest::addColumn<QString>("after");
     const QString png = QString::fromLatin1(EditorTest::pngBytes(Qt::red).toBase64());
     QTest::newRow("screenshot") << QStringList{"image"} << QString() << "data:image/png;base64," << QString();
+    // Its smallest encoding has no picture type.
+    QTest::newRow("tiny screenshot") << QStringList{"tiny image"} << QString() << "data:image/png;base64,"
+                                     << QString();
     QTest::newRow("picture file bytes") << QStringList{"image/png"} << QString()
                                         << "data:image/png;base64," + png << QString();
     QTest::newRow("web picture, its text and html first")
@@ -467,8 +470,8 @@ void TestCorrectedRichTextEdit::pastedPictures()
     f.showText(QString());
     auto *data = new QMimeData;
     for (const QString &format : formats) {
-        if (format == "image") {
-            QImage image(40, 30, QImage::Format_RGB32);
+        if (format == "image" || format == "tiny image") {
+            QImage image(format == "image" ? QSize(40, 30) : QSize(4, 4), QImage::Format_RGB32);
             image.fill(Qt::blue);
             data->setImageData(image);
         } else if (format == "image/png") {

@@ -26,6 +26,7 @@ private slots:
     void richCommandsReachTheStoredText();
     void pagesOfTheWrappers_data();
     void pagesOfTheWrappers();
+    void aNewPageKeepsTheEditor();
     void waitingTextThroughTheWrapper();
     void selectionOperations_data();
     void selectionOperations();
@@ -157,6 +158,22 @@ void TestTextEditWrapper::pagesOfTheWrappers()
     } else {
         QCOMPARE(wrapper->widget(), editor);
     }
+}
+
+void TestTextEditWrapper::aNewPageKeepsTheEditor()
+{
+    QmrTest::AnsweringWindow owner;
+    QWidget holder;
+    RichTextEditWrapper wrapper(&holder, "rich", 0, &owner);
+    const QPointer<QWidget> editor = wrapper.textEdit();
+    const QPointer<QWidget> toolbar = wrapper.editor()->toolBar();
+    const QPointer<WidgetAndToolbar> first = wrapper.page();
+    wrapper.setToolbar(editor, toolbar, nullptr);
+    QVERIFY(!first);
+    QVERIFY(editor && toolbar);
+    QCOMPARE(wrapper.page()->editor(), editor.data());
+    QCOMPARE(wrapper.page()->parentWidget(), &holder);
+    QCOMPARE(editor->parentWidget(), wrapper.page());
 }
 
 void TestTextEditWrapper::waitingTextThroughTheWrapper()
