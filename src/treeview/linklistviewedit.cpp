@@ -255,9 +255,7 @@ void LinkListView::editItemName(ColorLinkListViewItem *row, int cursorPosition, 
     QuillItem *theme = themeOfRow(row);
     if (!theme)
         return;
-    if (m_renamedItem && m_renamedItem != theme)
-        finishRename();
-    m_renamedItem = theme;
+    finishRename();
     // The name comes into sight, with room to type.
     QScrollBar *bar = horizontalScrollBar();
     QRect name = nameRect(row);
@@ -271,6 +269,7 @@ void LinkListView::editItemName(ColorLinkListViewItem *row, int cursorPosition, 
             bar->setValue(bar->value() + minimumNameRoom - room);
     }
     name = nameRect(row);
+    m_renamedItem = theme;
     m_nameEditor->setText(theme->getText(QuillItem::colName));
     m_nameEditor->clearEditFlags();
     m_nameEditor->selectAll();
