@@ -8,6 +8,7 @@
 #include "tabletablebase.h"
 #include "tabletablehost.h"
 
+#include <QHeaderView>
 #include <QQueue>
 #include <QStringList>
 #include <QWidget>
