@@ -219,10 +219,13 @@ void BaseTable::setCellText(int row, int column, const QString &text)
         setRowCount(row + 1);
     if (column >= columnCount())
         setColumnCount(column + 1);
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         delete takeItem(row, column);
-    else
-        setItem(row, column, new QTableWidgetItem(text));
+        return;
+    }
+    auto *cell = new QTableWidgetItem(text);
+    cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+    setItem(row, column, cell);
 }
 
 bool BaseTable::setCellEditable(int row, int column, bool editable)
@@ -276,7 +279,8 @@ void BaseTable::onCellChanged(int, int)
 void BaseTable::setCellSolid(int row, int column)
 {
     QTableWidgetItem *cell = item(row, column);
-    if (!cell)
+    // A loaded cell is solid from the start.
+    if (!cell || m_loading)
         return;
     if (m_editing) {
         m_editing = false;
