@@ -164,7 +164,7 @@ QString BaseTable::text() const
     return result;
 }
 
-void BaseTable::beginLoad(const QString &text)
+void BaseTable::beginLoad(const QString &text, bool keepColumns)
 {
     commitOpenEditor();
     m_modifiedState = -1;
@@ -172,8 +172,17 @@ void BaseTable::beginLoad(const QString &text)
     m_editing = false;
     m_endsWithNewline = !text.isEmpty() && text.endsWith(rowSeparator);
     clearContents();
-    setColumnCount(0);
+    if (!keepColumns)
+        setColumnCount(0);
     setRowCount(0);
+}
+
+void BaseTable::loadRows(const QList<QStringList> &rows)
+{
+    beginLoad(QString(), true);
+    setRowCount(rows.size());
+    fillCells(rows);
+    endLoad();
 }
 
 void BaseTable::endLoad()

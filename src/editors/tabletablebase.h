@@ -21,6 +21,9 @@ public:
     // The rows in visual order, cells joined by TAB, trailing empty cells left out.
     virtual QString text() const;
 
+    // Puts the rows in as they are, as a load does: the columns and their
+    // titles stay and grow to the widest row; the modified state ends at 0.
+    void loadRows(const QList<QStringList> &rows);
     // Sets one cell, growing the row and column counts; an empty text leaves
     // the cell without an item. Negative coordinates do nothing.
     void setCellText(int row, int column, const QString &text);
@@ -91,7 +94,7 @@ protected:
     // Loads the table's own text again after a sort has reordered its rows.
     virtual void reloadOwnText();
     // Empties the table; while it is filled again, cells go in as they are.
-    void beginLoad(const QString &text);
+    void beginLoad(const QString &text, bool keepColumns = false);
     void endLoad();
     // Reads the text into rows, with titles and widths padded to the widest
     // row, and sizes the table for them: a row per line, a column per title.

@@ -99,6 +99,7 @@ class TestTableTable : public QObject
 private slots:
     void textRoundTrip_data();
     void textRoundTrip();
+    void loadedRowsStayAsTheyAre();
     void titleClicksSort_data();
     void titleClicksSort();
     void cellsStayInTheirRowsAfterTitleClicks_data();
@@ -187,6 +188,28 @@ void TestTableTable::textRoundTrip()
     QCOMPARE(table->text(), written);
     if (written == text)
         QCOMPARE(rowsOf(table), rows);
+}
+
+void TestTableTable::loadedRowsStayAsTheyAre()
+{
+    Fixture f;
+    BaseTable table(&f.window, "pairs");
+    table.setColumnCount(2);
+    table.setHorizontalHeaderLabels({"From", "To"});
+    table.setCellText(0, 0, QStringLiteral("old"));
+    table.markModified();
+    // Stored pairs may hold tabs and line breaks: a load keeps them.
+    table.loadRows({{"\t", "&#9;"}, {"a\r\nb"}});
+    QCOMPARE(rowsOf(&table), (QStringList{"\t|&#9;", "a\r\nb|-"}));
+    QCOMPARE(titlesOf(&table), (QStringList{"From", "To"}));
+    QCOMPARE(table.modifiedState(), 0);
+    // What the user puts in later is normalised.
+    table.setCellText(1, 1, QStringLiteral("c\td"));
+    QCOMPARE(table.cellText(1, 1), QStringLiteral("c d"));
+    QVERIFY(table.isModified());
+    table.loadRows({});
+    QCOMPARE(table.rowCount(), 0);
+    QCOMPARE(table.columnCount(), 2);
 }
 
 void TestTableTable::titleClicksSort_data()
