@@ -170,6 +170,8 @@ void Table::gotoSettings()
     if (!owner)
         return;
     auto *host = dynamic_cast<TableSettingsHost *>(owner);
+    if (!host)
+        debugTrace(QStringLiteral("Table::gotoSettings: the owner has no settings dialog"));
     if (host && host->execTableHeaderSettings()) {
         const QString kept = m_headerCombo->currentText();
         reloadHeaderNames();
