@@ -159,6 +159,9 @@ private:
 
 // The position after the next line feed from pos on, or -1: tags stand only at line starts.
 int nextLineStart(const QString &text, int pos);
+// The position after the number that follows "<!--" at pos; -1 when the text
+// there does not begin like a tag line.
+int tagNumberEnd(const QString &text, int pos);
 // True when a line starting at pos begins like a tag line: "<!--", an optional
 // "-" and a decimal digit. Whether a "-->" follows does not matter.
 bool startsLikeTag(const QString &text, int pos);

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopedValueRollback>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProgressBar>
@@ -278,65 +279,65 @@ bool QuillData::parseDirListing(const QString &listing, QuillItem *target, QProg
     const QDate fileDate = fileTime.isValid() ? fileTime.date() : currentLocalDate();
     const QString dateFormat = QLocale().dateFormat(QLocale::ShortFormat);
     const QLatin1String dirWord(dirEntryWord);
-    const bool wasLoading = m_isLoad;
     beginEditTree();
-    m_isLoad = true;
     beginUndoSeries();
-    QuillItem *current = root;
-    QString collected;
-    const auto handOver = [this, &current, &collected]() {
-        setDescription(current, collected, false);
-        setDescriptionPosition(current, collected.size());
-        collected.clear();
-    };
-    QCoreApplication::processEvents();
-    for (int start = 0;;) {
-        if (progressBar)
-            progressBar->setValue(start);
-        int end = text.indexOf(lineFeed, start);
-        const bool lastLine = end < 0;
-        if (lastLine)
-            end = text.size();
-        QString line = text.mid(start, end - start);
-        line.remove(QLatin1Char('\r'));
-        const int drive = line.indexOf(QLatin1String(driveSeparator));
-        const int dirAt = line.indexOf(dirWord);
-        if (drive > 0) {
-            if (line.endsWith(pathSeparator))
-                line.chop(1);
-            handOver();
-            current = QuillItem::findThemeByPath(root, importedPath(line.mid(drive - 1)));
-            if (!current) {
-                current = createTopChild(root, QString(), QString());
-                setThemeName(current, importedName(headerName(line)));
-                setDateCreation(current, fileDate);
-                setDateModification(current, fileDate);
+    {
+        const QScopedValueRollback<bool> loading(m_isLoad, true);
+        QuillItem *current = root;
+        QString collected;
+        const auto handOver = [this, &current, &collected]() {
+            setDescription(current, collected, false);
+            setDescriptionPosition(current, collected.size());
+            collected.clear();
+        };
+        QCoreApplication::processEvents();
+        for (int start = 0;;) {
+            if (progressBar)
+                progressBar->setValue(start);
+            int end = text.indexOf(lineFeed, start);
+            const bool lastLine = end < 0;
+            if (lastLine)
+                end = text.size();
+            QString line = text.mid(start, end - start);
+            line.remove(QLatin1Char('\r'));
+            const int drive = line.indexOf(QLatin1String(driveSeparator));
+            const int dirAt = line.indexOf(dirWord);
+            if (drive > 0) {
+                if (line.endsWith(pathSeparator))
+                    line.chop(1);
+                handOver();
+                current = QuillItem::findThemeByPath(root, importedPath(line.mid(drive - 1)));
+                if (!current) {
+                    current = createTopChild(root, QString(), QString());
+                    setThemeName(current, importedName(headerName(line)));
+                    setDateCreation(current, fileDate);
+                    setDateModification(current, fileDate);
+                }
+            } else if (dirAt >= 0) {
+                int nameStart = dirAt + dirWord.size();
+                while (nameStart < line.size() && isBlankChar(line.at(nameStart)))
+                    ++nameStart;
+                const QString name = line.mid(nameStart);
+                if (name != QLatin1String(".") && name != QLatin1String("..")) {
+                    // A subdirectory can be named like a system theme too.
+                    QuillItem *child = insertBottomChild(current, importedName(name), QString());
+                    const QDate date = listingDate(line, dateFormat, fileDate);
+                    setDateCreation(child, date);
+                    setDateModification(current, date);
+                }
+            } else {
+                collected += line;
+                collected += lineFeed;
             }
-        } else if (dirAt >= 0) {
-            int nameStart = dirAt + dirWord.size();
-            while (nameStart < line.size() && isBlankChar(line.at(nameStart)))
-                ++nameStart;
-            const QString name = line.mid(nameStart);
-            if (name != QLatin1String(".") && name != QLatin1String("..")) {
-                // A subdirectory can be named like a system theme too.
-                QuillItem *child = insertBottomChild(current, importedName(name), QString());
-                const QDate date = listingDate(line, dateFormat, fileDate);
-                setDateCreation(child, date);
-                setDateModification(current, date);
-            }
-        } else {
-            collected += line;
-            collected += lineFeed;
+            if (lastLine)
+                break;
+            start = end + 1;
         }
-        if (lastLine)
-            break;
-        start = end + 1;
+        if (!collected.isEmpty())
+            handOver();
+        if (!m_settings || m_settings->iValue(sidDescriptionGoToEnd) == 0)
+            resetPositions(root);
     }
-    if (!collected.isEmpty())
-        handOver();
-    if (!m_settings || m_settings->iValue(sidDescriptionGoToEnd) == 0)
-        resetPositions(root);
-    m_isLoad = wasLoading;
     endUndoSeries();
     endEditTree(true);
     return true;

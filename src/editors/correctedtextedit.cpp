@@ -1,6 +1,7 @@
 #include "correctedtextedit.h"
 
 #include "applicationservices.h"
+#include "editorcommands.h"
 #include "externaltexteditor.h"
 #include "foreignhtml.h"
 #include "keyaction.h"
@@ -23,6 +24,7 @@ namespace {
 const int defaultTabTenths = 30;
 const int cursorPixels = 2;
 const int toolBarIconSide = 16;
+const int commandCheckCode = 23005;
 
 // Raises the count of the editor's own changes while it lives.
 class ProgramChange
@@ -73,41 +75,17 @@ CorrectedTextEdit::~CorrectedTextEdit()
         delete m_plainToolBar.data();
 }
 
-QmrAction *CorrectedTextEdit::addCommand(const char *name, int context, const char *slot)
-{
-    QmrAction *action = createAction(this, QLatin1String(name), context);
-    // An unregistered name was reported already; the shared inert action is
-    // not ours to connect.
-    if (action == dummyAction())
-        return nullptr;
-    addAction(action);
-    connectAssert(action->connectTriggered(this, slot), 23005, name);
-    return action;
-}
-
 void CorrectedTextEdit::createActions(bool withoutFind, QObject *owner)
 {
     const bool inMainWindow = belongsToWindow(this, dynamic_cast<QWidget *>(parentQuillhall(this)));
     // In a main window the window's own commands serve the editor.
-    if (!inMainWindow) {
-        addCommand("SelectAll", kacBaseEdit, SLOT(selectAll()));
-        if (!withoutFind) {
-            addCommand("Find", kacBaseEdit, SLOT(lightFind()));
-            addCommand("Replace", kacBaseEdit, SLOT(lightReplace()));
-            addCommand("FindNext", kacBaseEdit, SLOT(lightFindNext()));
-            addCommand("ReplaceCurrent", kacBaseEdit, SLOT(lightReplaceCurrent()));
-        }
-        addCommand("Copy", kacBaseEdit, SLOT(copy()));
-        addCommand("Paste", kacBaseEdit, SLOT(paste()));
-        addCommand("PasteWithReplaceTabToReturn", kacBaseEdit, SLOT(pasteTabToEnterCTE()));
-        addCommand("PasteAsNoUnicodeText", kacBaseEdit, SLOT(paste1ByteTextCTE()));
-        addCommand("Undo", kacBaseEdit, SLOT(undoCTE()));
-        addCommand("Cut", kacBaseEdit, SLOT(cutCTE()));
-    }
-    m_undoRedoAction = addCommand("UndoRedoEnableDisable", kacPlainEdit, SLOT(setUndoRedoEnabledDisable()));
+    if (!inMainWindow)
+        addBaseEditCommands(this, !withoutFind, commandCheckCode, false);
+    m_undoRedoAction = addEditorCommand(this, "UndoRedoEnableDisable", kacPlainEdit, SLOT(setUndoRedoEnabledDisable()),
+                                        commandCheckCode);
 
     if (owner || inMainWindow) {
-        m_htmlTagAction = addCommand("HtmlTag", kacPlainEdit, SLOT(insertHtmlTag()));
+        m_htmlTagAction = addEditorCommand(this, "HtmlTag", kacPlainEdit, SLOT(insertHtmlTag()), commandCheckCode);
         if (m_htmlTagAction) {
             m_htmlTagAction->setIcon(QStringLiteral(":/HtmlTag"));
             m_htmlTagAction->setText(tr("Insert tag <HTML>"));
@@ -130,8 +108,8 @@ void CorrectedTextEdit::createActions(bool withoutFind, QObject *owner)
         }
     }
 
-    addCommand("WrapUnwrap", kacWidget, SLOT(toggleLineWrap()));
-    addCommand("ExternalEditor", kacPlainEdit, SLOT(editTextByExternalEditor()));
+    addEditorCommand(this, "WrapUnwrap", kacWidget, SLOT(toggleLineWrap()), commandCheckCode);
+    addEditorCommand(this, "ExternalEditor", kacPlainEdit, SLOT(editTextByExternalEditor()), commandCheckCode);
 }
 
 QMRToolBar *CorrectedTextEdit::toolBar() const
@@ -178,23 +156,13 @@ QTextCursor CorrectedTextEdit::textCursor()
 
 void CorrectedTextEdit::setCursorPosition(int position)
 {
-    if (isWaitingText()) {
-        m_pending.cursor = position;
-        return;
-    }
-    placeTextCursor<QPlainTextEdit>(this, position);
-    m_pending.cursor = PendingPositions::noCursor;
-    m_cursorMoved = false;
+    if (setCursorOrRemember<QPlainTextEdit>(this, m_pending, isWaitingText(), position))
+        m_cursorMoved = false;
 }
 
 void CorrectedTextEdit::setScrollPosition(int value)
 {
-    if (isWaitingText()) {
-        m_pending.scroll = value;
-        return;
-    }
-    setScrollValue<QPlainTextEdit>(this, value);
-    m_pending.scroll = PendingPositions::noScroll;
+    setScrollOrRemember<QPlainTextEdit>(this, m_pending, isWaitingText(), value);
 }
 
 int CorrectedTextEdit::scrollPosition() const
@@ -229,12 +197,7 @@ QString CorrectedTextEdit::selectedText()
 
 bool CorrectedTextEdit::replaceSelection(const QString &text)
 {
-    QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection())
-        return false;
-    cursor.insertText(text);
-    setTextCursor(cursor);
-    return true;
+    return replaceSelectedText<QPlainTextEdit>(this, textCursor(), text);
 }
 
 void CorrectedTextEdit::clearSelection()
@@ -317,17 +280,14 @@ void CorrectedTextEdit::setText(const QString &text, bool internal)
         m_waitTimer.stop();
         dropPendingText();
     }
-    if (m_waitingTime != 0 && !internal) {
-        m_pending.clear();
-        const int limit = askIntSetting(this, sidDescriptionLengthNoWait, 0);
-        if (limit < text.size()) {
-            loadText(QString());
-            m_waitTimer.start(m_waitingTime);
-            m_pendingText = text;
-            m_textPending = true;
-            applyWidgetReadOnly();
-            return;
-        }
+    m_pending.clear();
+    if (textWaitsToBeShown(this, m_waitingTime, internal, text, false)) {
+        loadText(QString());
+        m_waitTimer.start(m_waitingTime);
+        m_pendingText = text;
+        m_textPending = true;
+        applyWidgetReadOnly();
+        return;
     }
     const bool wasModified = m_modified;
     const bool same = this->text() == text;

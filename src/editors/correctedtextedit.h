@@ -8,6 +8,7 @@
 // editor's commands: the paste variants, the "<HTML>" tag, the light find
 // and replace and the editing in an external editor.
 
+#include "lightfind.h"
 #include "plaintexteditbase.h"
 #include "textplacement.h"
 
@@ -15,7 +16,6 @@
 #include <QTimer>
 
 class ExternalTextEditor;
-class FindLightDialog;
 class QMenu;
 class QMimeData;
 class QMRToolBar;
@@ -109,6 +109,10 @@ public slots:
     void paste1ByteTextCTE();
     void cutCTE();
     void undoCTE();
+    void lightFind();
+    void lightReplace();
+    void lightFindNext();
+    void lightReplaceCurrent();
 
 signals:
     // The user changed the text; texts put in by the program never emit it.
@@ -125,10 +129,6 @@ protected:
 private slots:
     void textChangedSlot();
     void cursorPositionChangedSlot();
-    void lightFind();
-    void lightReplace();
-    void lightFindNext();
-    void lightReplaceCurrent();
     void onExternalEditorFinished();
     void stopWaitingForExternalEditor();
 
@@ -138,7 +138,6 @@ private:
     enum ChangePolicy { CountAsEdit = 0, LeaveModified = -1, ClearModified = 1 };
 
     void createActions(bool withoutFind, QObject *owner);
-    QmrAction *addCommand(const char *name, int context, const char *slot);
     void updateUndoRedoLook(bool undoRedoOn);
     // Puts a text into the document now, as the program's change.
     void loadText(const QString &text);
@@ -148,8 +147,6 @@ private:
     // The widget's own read-only state: the user's choice, and on while a
     // long text waits or an external editor has the text.
     void applyWidgetReadOnly();
-    void openLightFind(bool replaceMode);
-    QString clipboardText() const;
     void applyExternalText(const QString &text);
     void endExternalEditing();
 
@@ -158,7 +155,7 @@ private:
     QmrAction *m_htmlTagAction = nullptr;
     QPointer<QMRToolBar> m_plainToolBar;
     QMenu *m_plainMenu = nullptr;
-    QPointer<FindLightDialog> m_lightFindDialog;
+    LightFinder<CorrectedTextEdit> m_lightFinder{this, 23023};
     bool m_readOnlyRequested = false;
     // The widget's own read-only state as the user of the editor set it; the
     // wait for a long text makes the widget read-only only for its duration.

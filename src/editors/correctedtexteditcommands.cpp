@@ -3,6 +3,7 @@
 
 #include "correctedtextedit.h"
 
+#include "clipboardtext.h"
 #include "diagnostics.h"
 #include "externaltexteditor.h"
 #include "findlightdialog.h"
@@ -121,23 +122,14 @@ void CorrectedTextEdit::insertFromMimeData(const QMimeData *source)
     PlainTextEditBase::insertFromMimeData(&plain);
 }
 
-QString CorrectedTextEdit::clipboardText() const
-{
-    return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
-}
-
 void CorrectedTextEdit::pasteTabToEnterCTE()
 {
-    insert(clipboardText().replace(QLatin1Char('\t'), QLatin1Char('\n')));
+    insert(tabsToLineFeeds(clipboardText()));
 }
 
 void CorrectedTextEdit::paste1ByteTextCTE()
 {
-    // Characters outside Latin-1 become "?". The bytes are read back as
-    // Latin-1, up to the first zero byte: the 8-bit code page of the
-    // system is UTF-8 here, which cannot read single bytes.
-    const QByteArray bytes = clipboardText().toLatin1();
-    insert(QString::fromLatin1(bytes.constData()));
+    insert(eightBitText(clipboardText()));
 }
 
 void CorrectedTextEdit::insertHtmlTag()
@@ -150,56 +142,24 @@ void CorrectedTextEdit::insertHtmlTag()
     setTextCursor(cursor);
 }
 
-void CorrectedTextEdit::openLightFind(bool replaceMode)
-{
-    FindLightDialog *dialog = mainFindLightDialog();
-    m_lightFindDialog = dialog;
-    if (!dialog)
-        return;
-    connectAssert(bool(connect(dialog, &FindLightDialog::find, this, &CorrectedTextEdit::lightFindNext)),
-                  replaceMode ? 23025 : 23023, "lightFind");
-    connectAssert(bool(connect(dialog, &FindLightDialog::replace, this, &CorrectedTextEdit::lightReplaceCurrent)),
-                  replaceMode ? 23026 : 23024, "lightFind2");
-    dialog->setReplaceMode(replaceMode);
-    // Shown again, so that it comes up with the replace field.
-    if (replaceMode)
-        dialog->hide();
-    dialog->show();
-}
-
 void CorrectedTextEdit::lightFind()
 {
-    openLightFind(false);
+    m_lightFinder.open(false);
 }
 
 void CorrectedTextEdit::lightReplace()
 {
-    openLightFind(true);
+    m_lightFinder.open(true);
 }
 
 void CorrectedTextEdit::lightFindNext()
 {
-    if (!m_lightFindDialog || m_lightFindDialog->findText().isEmpty()) {
-        lightFind();
-        return;
-    }
-    QTextCursor cursor = textCursor();
-    const bool found = selectNextOccurrence(cursor, text(), m_lightFindDialog->findText());
-    window()->activateWindow();
-    if (found)
-        setTextCursor(cursor);
+    m_lightFinder.findNext();
 }
 
 void CorrectedTextEdit::lightReplaceCurrent()
 {
-    if (!m_lightFindDialog || !m_lightFindDialog->isReplaceMode() || m_lightFindDialog->findText().isEmpty()) {
-        lightReplace();
-        return;
-    }
-    window()->activateWindow();
-    if (selectedText() == m_lightFindDialog->findText())
-        replaceSelection(m_lightFindDialog->replaceText());
-    lightFindNext();
+    m_lightFinder.replaceCurrent();
 }
 
 void CorrectedTextEdit::editTextByExternalEditor()

@@ -51,16 +51,6 @@ QString lines(int count)
     return result.join('\n');
 }
 
-void setClipboard(const QString &text, const QString &html = QString())
-{
-    auto *data = new QMimeData;
-    if (!text.isNull())
-        data->setText(text);
-    if (!html.isNull())
-        data->setHtml(html);
-    QGuiApplication::clipboard()->setMimeData(data);
-}
-
 QString selection(CorrectedTextEdit *editor)
 {
     const QTextCursor cursor = editor->textCursor();
@@ -211,7 +201,7 @@ void TestCorrectedTextEdit::typingWhileATextWaits()
     if (madeWritable)
         f.editor->setOldStyleReadOnly(false);
     f.editor->setCursorPosition(5);
-    setClipboard("abc");
+    EditorTest::setClipboard("abc");
 
     if (input == "keys") {
         QTest::keyClicks(f.editor, "abc");
@@ -366,7 +356,7 @@ void TestCorrectedTextEdit::commandsThroughTheirActions()
     selection.setPosition(selectionStart);
     selection.setPosition(selectionEnd, QTextCursor::KeepAnchor);
     f.editor->setTextCursor(selection);
-    setClipboard(clipboard);
+    EditorTest::setClipboard(clipboard);
     if (command == "ReplaceCurrent") {
         FindLightDialog *dialog = mainFindLightDialog();
         findCombo(dialog, 0)->setEditText("two");
@@ -417,7 +407,7 @@ void TestCorrectedTextEdit::commandsCalledByTheWindow()
     QFETCH(QString, expected);
     Fixture f;
     f.editor->setText("text");
-    setClipboard(clipboardText, clipboardHtml);
+    EditorTest::setClipboard(clipboardText, clipboardHtml);
     if (command == "pasteHTML" || command == "paste") {
         f.editor->selectAll();
         if (command == "pasteHTML")
@@ -571,22 +561,9 @@ void TestCorrectedTextEdit::undoRedoSwitchLook()
     QCOMPARE(undoRedo->text(), QString("Disable undo/redo"));
 }
 
-namespace {
-
-class KeyRecorder : public QWidget
-{
-public:
-    QList<int> keys;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override { keys << event->key(); }
-};
-
-} // namespace
-
 void TestCorrectedTextEdit::ctrlAltKeysGoToTheWindow()
 {
-    KeyRecorder window;
+    EditorTest::KeyRecorder window;
     auto *editor = new CorrectedTextEdit(&window, "edit");
     editor->setText("text");
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
