@@ -5,6 +5,7 @@
 // stay near 10.
 
 #include "editorkeyactions.h"
+#include "headless.h"
 #include "keyaction.h"
 #include "myregistry.h"
 #include "tabletable.h"
@@ -90,6 +91,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Headless::ClosedBoxes boxes;
+    setMessagePresenter(&boxes);
+    Headless::SilentApplication services;
+    setApplicationServices(&services);
     registerTableCommands();
 
     const Figures small = measure(1000);

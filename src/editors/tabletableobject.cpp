@@ -2,18 +2,12 @@
 
 #include "qmrtoolbar.h"
 #include "tabletable.h"
-
-#include <QVBoxLayout>
+#include "widgetandtoolbar.h"
 
 TableObject::TableObject(QWidget *parent, const char *name, QObject *owner)
     : m_table(new Table(parent, name, owner))
-    , m_page(new QWidget(parent))
+    , m_page(new WidgetAndToolbar(parent, m_table, m_table->toolBar()))
 {
-    auto *layout = new QVBoxLayout(m_page);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_table->toolBar());
-    layout->addWidget(m_table);
 }
 
 TableObject::~TableObject()

@@ -12,6 +12,7 @@ class QFont;
 class QWidget;
 class Settings;
 class Table;
+class WidgetAndToolbar;
 
 class TableObject : public QObject
 {
@@ -42,5 +43,5 @@ public slots:
 
 private:
     Table *m_table;
-    QPointer<QWidget> m_page;
+    QPointer<WidgetAndToolbar> m_page;
 };
