@@ -90,8 +90,16 @@ void FindLog::flush()
 {
     if (m_pending.isEmpty())
         return;
-    if (m_dialog)
-        m_dialog->addLogLine(m_pending.join(lineFeed));
+    if (m_dialog) {
+        // A shown log window takes in its new lines in one go: each line
+        // alone would rebuild its text. A hidden one only collects them.
+        if (m_dialog->logDialog()->isVisible()) {
+            m_dialog->addLogLine(m_pending.join(lineFeed));
+        } else {
+            for (const QString &line : qAsConst(m_pending))
+                m_dialog->addLogLine(line);
+        }
+    }
     m_pending.clear();
 }
 

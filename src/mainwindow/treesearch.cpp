@@ -33,15 +33,16 @@ TreeSearch::TreeSearch(const FindDialog::Paras &request, QuillItem *scopeRoot, Q
     , m_doc(call.document())
     , m_namePhase(request.inName)
 {
-    if (isReplacing()) {
-        // A start inside a branch the replace passes over is never met again.
-        for (QuillItem *up = start; up; up = up->parent()) {
-            if (isPassedOver(up)) {
-                m_endTheme = scopeRoot;
-                break;
-            }
-        }
+    // A replace that starts inside a branch it passes over leaves that whole
+    // branch alone, and the walk ends when it comes back to the branch.
+    for (QuillItem *up = start; up && isReplacing(); up = up->parent()) {
+        if (isPassedOver(up))
+            m_endTheme = up;
+        if (up == scopeRoot)
+            break;
     }
+    if (m_endTheme != start)
+        m_passedOverBranch = m_endTheme;
     FindTextPane *pane = call.window().textPane();
     if (pane && isRichOrHtml(pane->page()))
         pane->moveCursorToEdge(request.backwards);
@@ -49,7 +50,7 @@ TreeSearch::TreeSearch(const FindDialog::Paras &request, QuillItem *scopeRoot, Q
 
 QList<const QuillItem *> TreeSearch::heldThemes() const
 {
-    return {m_scopeRoot, m_start, m_current};
+    return {m_scopeRoot, m_start, m_current, m_endTheme};
 }
 
 bool TreeSearch::isReplacing() const
@@ -59,7 +60,9 @@ bool TreeSearch::isReplacing() const
 
 bool TreeSearch::isPassedOver(QuillItem *theme) const
 {
-    return isReplacing() && isProtectedFromBulkEdits(m_doc, theme);
+    if (!isReplacing())
+        return false;
+    return isProtectedFromBulkEdits(m_doc, theme) || (m_passedOverBranch && m_passedOverBranch->isAncestorOf(theme));
 }
 
 bool TreeSearch::searchesText(QuillItem *theme) const

@@ -102,9 +102,10 @@ private:
     FindDialog::Paras m_request;
     QuillItem *m_scopeRoot;
     QuillItem *m_start;
-    // Where the walk ends when it comes back: the start theme, or the scope
-    // root when a replace starts inside a branch it passes over.
+    // Where the walk ends when it comes back: the start theme, or for a
+    // replace that starts inside a branch it passes over, that branch.
     QuillItem *m_endTheme;
+    QuillItem *m_passedOverBranch = nullptr;
     QuillItem *m_current;
     QuillData *m_doc;
     bool m_namePhase;

@@ -178,6 +178,7 @@ struct Fixture
         page = appendTextTheme(d, root, QStringLiteral("Page"), QStringLiteral("<html><body><p>alpha page</p></body></html>"),
                    TextHtml);
         table = appendTextTheme(d, root, QStringLiteral("Table"), QStringLiteral("alpha\tx\ny\talpha"), TextTable);
+        table->setTableColumnsWidth({-1, -1});
         mark = appendTextTheme(d, root, QStringLiteral("Mark"), QStringLiteral("mark alpha"));
         links = appendTextTheme(d, root, QStringLiteral("Links"), QString());
         linkOne = appendTextTheme(d, links, QStringLiteral("Link alpha"), QString());

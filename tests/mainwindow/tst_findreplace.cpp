@@ -8,9 +8,11 @@
 #include "logdialog.h"
 #include "multipleselection.h"
 #include "plaintexteditbase.h"
+#include "qmrapplication.h"
 #include "richtexteditbase.h"
 #include "undoredo.h"
 
+#include <QPair>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextDocument>
@@ -151,7 +153,18 @@ QStringList logLines(FindDialog *dialog)
             text += QLatin1Char('\n');
         text += pending.toPlainText();
     }
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    QStringList lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    // The window shows a run of blanks and tabs as one blank.
+    for (QString &line : lines)
+        line = line.simplified();
+    return lines;
+}
+
+QStringList simplified(QStringList lines)
+{
+    for (QString &line : lines)
+        line = line.simplified();
+    return lines;
 }
 
 QString describe(const FindLogRecord &record)
@@ -209,6 +222,44 @@ QString lastBox()
     return boxes.isEmpty() ? QString() : boxes.last().title + QLatin1String(": ") + boxes.last().text;
 }
 
+// Every theme in tree order as its path and "name|text", rich and HTML texts as their plain text.
+QList<QPair<QString, QString>> contents(const Fixture &f)
+{
+    QList<QPair<QString, QString>> shown;
+    QuillItem *root = f->root();
+    for (QuillItem *theme = root; theme; theme = theme->nextInBranch(root)) {
+        QString text = theme->getText(QuillItem::colText);
+        const int kind = f->getThemeType(theme);
+        if (kind == TextRich || kind == TextHtml) {
+            QTextDocument document;
+            document.setHtml(text);
+            text = document.toPlainText();
+        }
+        shown.append({Fixture::pathOf(theme), theme->getText(QuillItem::colName) + QLatin1Char('|') + text});
+    }
+    return shown;
+}
+
+// What a search changed in a tree of the same shape: "path before: name|text now".
+QStringList changes(const QList<QPair<QString, QString>> &before, const QList<QPair<QString, QString>> &after)
+{
+    QStringList changed;
+    for (int i = 0; i < before.size() && i < after.size(); ++i) {
+        if (before.at(i).second != after.at(i).second)
+            changed.append(before.at(i).first + QLatin1String(": ") + DocTest::escaped(after.at(i).second));
+    }
+    return changed;
+}
+
+// The coded block of the closed branch as the data file holds it.
+QByteArray codedBlock(QuillData &doc)
+{
+    const QByteArray saved = DataFileTest::savedBytes(doc);
+    const int start = saved.indexOf("<!--SYSTEM=Coded-->");
+    const int end = saved.indexOf("<!--END-->", start);
+    return start < 0 || end < 0 ? QByteArray() : saved.mid(start, end - start);
+}
+
 } // namespace
 
 class TestFindReplace : public QObject
@@ -216,6 +267,7 @@ class TestFindReplace : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QMRApplication::initKeyActions(); }
     void init() { QmrTest::env().clearRecords(); }
 
     void search_data();
@@ -331,6 +383,7 @@ void TestFindReplace::search()
     window.setCurrentTheme(f.theme(start));
 
     QTEST(runToEnd(window, paras), "matches");
+    QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
     QTEST(lastBox(), "report");
     QVERIFY(!window.search.isRunning());
     QVERIFY(!window.busy);
@@ -342,66 +395,489 @@ void TestFindReplace::search()
 
 void TestFindReplace::replace_data()
 {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<FindDialog::Paras>("paras");
+    QTest::addColumn<QStringList>("changed");
+    QTest::addColumn<QString>("report");
+
+    const int all = MultipleSelection::AllThemes;
+    const int theme = MultipleSelection::Theme;
+    const auto replaceAll = [](const QString &find, const QString &replacement, bool inName, bool inText, int range,
+                               bool backwards = false) {
+        return request(find, FindDialog::ReplaceAll, inName, inText, range, backwards, false, replacement);
+    };
+    const QString replaced = QStringLiteral("Search: Return to start point, %1 replaced.");
+    const QString skipped = QStringLiteral(" %1 found where they cannot be replaced.");
+
+    QTest::newRow("longer replacement holding the find text: plain and rich texts, HTML and table left")
+        << "Notes" << replaceAll("alpha", "alphas", false, true, all)
+        << QStringList{"Notes: Notes|alphas beta\\nalphas gamma", "Rich: Rich|alphas one\\ntwo alphas",
+                       "Mark: Mark|mark alphas"}
+        << replaced.arg(5) + skipped.arg(3);
+    QTest::newRow("shorter replacement")
+        << "Notes" << replaceAll("alpha", "a", false, true, all)
+        << QStringList{"Notes: Notes|a beta\\na gamma", "Rich: Rich|a one\\ntwo a", "Mark: Mark|mark a"}
+        << replaced.arg(5) + skipped.arg(3);
+    QTest::newRow("replacement of the same length")
+        << "Notes" << replaceAll("alpha", "omega", false, true, all)
+        << QStringList{"Notes: Notes|omega beta\\nomega gamma", "Rich: Rich|omega one\\ntwo omega",
+                       "Mark: Mark|mark omega"}
+        << replaced.arg(5) + skipped.arg(3);
+    QTest::newRow("backwards with a replacement that starts with the find text ends")
+        << "Notes" << replaceAll("a", "ab", false, true, theme, true)
+        << QStringList{"Notes: Notes|ablphab betab\\nablphab gabmmab"} << replaced.arg(7);
+    QTest::newRow("backwards with a shorter replacement skips no match")
+        << "Notes/Sub note" << replaceAll("an", "a", false, true, theme, true)
+        << QStringList{"Notes/Sub note: Sub note|no match, baaa"} << replaced.arg(2);
+    QTest::newRow("forwards with a shorter replacement")
+        << "Notes/Sub note" << replaceAll("an", "a", false, true, theme)
+        << QStringList{"Notes/Sub note: Sub note|no match, baaa"} << replaced.arg(2);
+    QTest::newRow("rich text backwards")
+        << "Rich" << replaceAll("alpha", "alphabet", false, true, theme, true)
+        << QStringList{"Rich: Rich|alphabet one\\ntwo alphabet"} << replaced.arg(2);
+    QTest::newRow("names and texts: the Trash and the closed branch are passed over")
+        << "Notes" << replaceAll("alpha", "beta", true, true, all)
+        << QStringList{"Notes: Notes|beta beta\\nbeta gamma", "Rich: Rich|beta one\\ntwo beta",
+                       "Mark: Mark|mark beta", "Links/Link alpha: Link beta|"}
+        << replaced.arg(6) + skipped.arg(3);
+    QTest::newRow("a name that becomes a system theme's name gets the escape")
+        << "Links/Link alpha" << replaceAll("Link alpha", "__reminder", true, false, theme)
+        << QStringList{"Links/Link alpha: ~__reminder|"} << replaced.arg(1);
+    QTest::newRow("a rich-text match across a paragraph break is not replaced")
+        << "Rich" << replaceAll("one\ntwo", "x", false, true, theme) << QStringList()
+        << replaced.arg(0) + skipped.arg(1);
+    QTest::newRow("matches in a table are not replaced")
+        << "Table" << replaceAll("alpha", "x", false, true, theme) << QStringList()
+        << replaced.arg(0) + skipped.arg(2);
+    QTest::newRow("the placeholder of a closed branch and the Trash's text stay")
+        << "Notes" << replaceAll("SYSTEM", "x", false, true, all) << QStringList() << replaced.arg(0);
 }
 
 void TestFindReplace::replace()
 {
+    QFETCH(QString, start);
+    QFETCH(FindDialog::Paras, paras);
+    Fixture f;
+    FakeFindWindow window(f.doc.doc.get());
+    window.findDialog(true);
+    window.setCurrentTheme(f.theme(start));
+    const QString before = DocTest::dumpTree(f.doc.doc.get());
+    const QList<QPair<QString, QString>> shownBefore = contents(f);
+    const QByteArray coded = codedBlock(*f);
+    const int stepsBefore = f->getUndoStepCount();
+
+    window.search.findReplace(paras);
+    QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
+    QTEST(lastBox(), "report");
+    QTEST(changes(shownBefore, contents(f)), "changed");
+    QCOMPARE(codedBlock(*f), coded);
+    QVERIFY(f->isEditTreeFinished());
+    QVERIFY(!window.busy);
+
+    // Every name and text comes back with one undo.
+    const bool changedAny = DocTest::dumpTree(f.doc.doc.get()) != before;
+    QCOMPARE(f->getUndoStepCount(), stepsBefore + (changedAny ? 1 : 0));
+    if (changedAny)
+        f->undo();
+    QCOMPARE(DocTest::dumpTree(f.doc.doc.get()), before);
 }
 
 void TestFindReplace::replaceNextReplacesTheSelectedMatch()
 {
+    Fixture f;
+    FakeFindWindow window(f.doc.doc.get());
+    window.findDialog(true);
+    window.setCurrentTheme(f.notes);
+    const FindDialog::Paras paras =
+        request("alpha", FindDialog::ReplaceNext, false, true, MultipleSelection::ThemeWithSubthemes, false, false,
+                "omega");
+
+    // The first call selects the first match, each later one replaces the
+    // selection and selects the next, until the search is back at its start.
+    window.search.findReplace(paras);
+    QCOMPARE(window.pane.selectedText(), QStringLiteral("Alpha"));
+    QCOMPARE(f.notes->getText(QuillItem::colText), QStringLiteral("Alpha beta\nalpha gamma"));
+    window.search.findReplace(paras);
+    QCOMPARE(f.notes->getText(QuillItem::colText), QStringLiteral("omega beta\nalpha gamma"));
+    QCOMPARE(window.pane.selectionStart(), 11);
+    QCOMPARE(window.pane.selectedText(), QStringLiteral("alpha"));
+    window.search.findReplace(paras);
+    QCOMPARE(f.notes->getText(QuillItem::colText), QStringLiteral("omega beta\nomega gamma"));
+    QCOMPARE(lastBox(), QStringLiteral("Search: Return to start point, 2 replaced."));
+    QCOMPARE(f->getUndoStepCount(), 2);
+
+    // Moving the cursor in the text starts afresh from the start of the theme.
+    window.search.findReplace(request("omega", FindDialog::ReplaceNext, false, true,
+                                      MultipleSelection::Theme, false, false, "x"));
+    QCOMPARE(window.pane.selectionStart(), 0);
+    window.pane.setCursorPosition(3);
+    window.search.findReplace(request("omega", FindDialog::ReplaceNext, false, true,
+                                      MultipleSelection::Theme, false, false, "x"));
+    QCOMPARE(f.notes->getText(QuillItem::colText), QStringLiteral("omega beta\nomega gamma"));
+    QCOMPARE(window.pane.selectionStart(), 0);
 }
 
 void TestFindReplace::replaceLeavesProtectedThemes()
 {
+    Fixture f;
+    FakeFindWindow window(f.doc.doc.get());
+    window.findDialog(true);
+    // A replace that starts in the Trash changes nothing there and still ends.
+    window.setCurrentTheme(f.deleted);
+    window.search.findReplace(request("alpha", FindDialog::ReplaceAll, true, true, MultipleSelection::AllThemes,
+                                      false, false, "x"));
+    QCOMPARE(lastBox(), QStringLiteral("Search: Return to start point, 6 replaced. 3 found where they cannot be "
+                                       "replaced."));
+    QCOMPARE(f.deleted->getText(QuillItem::colName), QStringLiteral("Deleted alpha"));
+    QCOMPARE(f.deleted->getText(QuillItem::colText), QStringLiteral("alpha deleted"));
+    QCOMPARE(window.current, f.deleted);
+
+    window.setCurrentTheme(f.secret);
+    window.search.findReplace(request("SYSTEM", FindDialog::ReplaceAll, true, true,
+                                      MultipleSelection::ThemeWithSubthemes, false, false, "x"));
+    QCOMPARE(lastBox(), QStringLiteral("Search: Return to start point, 0 replaced."));
+    QVERIFY(f->isCodedText(f.secret));
 }
 
 void TestFindReplace::stopDuringFindAll()
 {
+    Fixture f;
+    FakeFindWindow window(f.doc.doc.get());
+    FindDialog *dialog = window.findDialog(true);
+    window.setCurrentTheme(f.notes);
+    auto *stopButton = dialog->findChild<QPushButton *>(QStringLiteral("stopButton"));
+    QVERIFY(stopButton);
+    window.duringEvents = [&](int) {
+        if (window.search.log().recordCount() == 3)
+            stopButton->click();
+    };
+
+    window.search.findReplace(request("alpha", FindDialog::FindAll));
+    QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
+    QCOMPARE(lastBox(), QStringLiteral("Search: User break find/replace action\n 3 found"));
+    const QStringList lines = logLines(dialog);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.last(), QStringLiteral("User break find/replace action"));
+    QVERIFY(dialog->logDialog()->isVisible());
+    QVERIFY(!window.search.hasSearch());
+    QVERIFY(!window.busy);
+    QVERIFY(!window.progressShown);
+    QCOMPARE(window.current, f.notes);
+
+    // The next search starts afresh and is not broken.
+    window.duringEvents = nullptr;
+    QmrTest::env().clearRecords();
+    window.search.findReplace(request("alpha", FindDialog::FindAll));
+    QCOMPARE(lastBox(), QStringLiteral("Search: Return to start point\n 11 found"));
 }
 
 void TestFindReplace::commandsDuringARunningSearch()
 {
+    Fixture f;
+    FakeFindWindow window(f.doc.doc.get());
+    FindDialog *dialog = window.findDialog(true);
+    window.setCurrentTheme(f.notes);
+    dialog->findField()->setPlainText(QStringLiteral("alpha"));
+    auto *findNext = dialog->findChild<QPushButton *>(QStringLiteral("findNextButton"));
+    auto *findAll = dialog->findChild<QPushButton *>(QStringLiteral("findAllButton"));
+    bool tried = false;
+    window.duringEvents = [&](int round) {
+        if (round != 3)
+            return;
+        tried = true;
+        // The window is busy: its tree commands refuse, and the other
+        // search commands and Go to are ignored.
+        QVERIFY(window.busy);
+        QVERIFY(!window.deleteForeverCommand(f.mark));
+        findNext->click();
+        window.search.goToFindLogLine(0, false);
+        window.search.menuCommand(FindDialog::ReplaceAll);
+    };
+    findAll->click();
+    QVERIFY(tried);
+    QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
+    QCOMPARE(lastBox(), QStringLiteral("Search: Return to start point\n 11 found"));
+    QCOMPARE(f.theme(QStringLiteral("Mark")), f.mark);
+    QCOMPARE(window.current, f.notes);
+    QCOMPARE(loggedMatches(window).size(), 11);
+
+    // A delete that reaches the document anyway, past the window, takes the
+    // search's themes: the search ends at once and touches none of them.
+    QmrTest::env().clearRecords();
+    window.duringEvents = [&](int round) {
+        if (round != 3)
+            return;
+        window.current = f.rich;
+        f->setUndoRedoEnabled(false);
+        QVERIFY(f->deleteForever(f.notes, true));
+    };
+    window.eventRounds = 0;
+    window.search.findReplace(request("alpha", FindDialog::FindAll));
+    QCOMPARE(QmrTest::env().presenter.boxes.size(), 0);
+    QVERIFY(!window.search.isRunning());
+    QVERIFY(!window.search.hasSearch());
+    QVERIFY(!window.busy);
+    QVERIFY(f->isEditTreeFinished());
+
+    window.duringEvents = nullptr;
+    f->setUndoRedoEnabled(true);
+    window.search.findReplace(request("alpha", FindDialog::FindAll));
+    QCOMPARE(lastBox(), QStringLiteral("Search: Return to start point\n 9 found"));
 }
 
 void TestFindReplace::themesThatGoBetweenCalls()
 {
+    Fixture f;
+    FakeFindWindow window(f.doc.doc.get());
+    window.findDialog(true);
+    window.setCurrentTheme(f.notes);
+    const FindDialog::Paras findNext = request("alpha", FindDialog::FindNext);
+    window.search.findReplace(findNext);
+    QCOMPARE(describe(window.search.log().current()), QStringLiteral("Notes text 0"));
+    QVERIFY(window.search.log().recordAtLine(0));
+
+    // The theme the search stands on goes for good, as the tree view leaves it.
+    window.setCurrentTheme(f.mark);
+    f->setUndoRedoEnabled(false);
+    QVERIFY(f->deleteForever(f.notes, true));
+    window.search.findReplace(findNext);
+    QCOMPARE(describe(window.search.log().current()), QStringLiteral("Mark text 5"));
+    window.pane.setCursorPosition(0);
+    window.search.goToFindLogLine(0, false);
+    QCOMPARE(window.current, f.mark);
+    QCOMPARE(window.pane.selectionStart(), 0);
+
+    // A reopen resets the document: the search and every record go.
+    f->clear();
+    QVERIFY(!window.search.hasSearch());
+    QCOMPARE(window.search.log().recordCount(), 0);
+    QVERIFY(!window.search.log().current().theme);
+    window.current = f->root();
+    window.search.goToFindLogLine(-1, true);
+    QCOMPARE(window.current, f->root());
 }
+
+namespace {
+
+// The log line of the match that the log records in that place (from 0).
+int lineOfRecord(FakeFindWindow &window, int index)
+{
+    const int lines = logLines(window.dialog).size();
+    for (int line = 0; line < lines; ++line) {
+        if (window.search.log().recordAtLine(line) && index-- == 0)
+            return line;
+    }
+    return -1;
+}
+
+} // namespace
 
 void TestFindReplace::goToLogLine_data()
 {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<FindDialog::Paras>("paras");
+    QTest::addColumn<int>("record");
+    QTest::addColumn<bool>("clearLog");
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("shown");
+
+    const int all = MultipleSelection::AllThemes;
+    const int theme = MultipleSelection::Theme;
+    QTest::newRow("a plain text match is selected by its place")
+        << "Notes" << request("alpha", FindDialog::FindAll) << 1 << false << "Notes" << "editor 11 alpha";
+    QTest::newRow("the third match of a rich text is found three times from the start")
+        << "Rich" << request("a", FindDialog::FindAll, false, true, theme) << 2 << false << "Rich" << "editor 14 a";
+    QTest::newRow("a backwards match at 0 is found backwards from the end")
+        << "Rich" << request("alpha", FindDialog::FindAll, false, true, theme, true) << 1 << false << "Rich"
+        << "editor 0 alpha";
+    QTest::newRow("a backwards match in the HTML page")
+        << "Page" << request("a", FindDialog::FindAll, false, true, theme, true) << 1 << false << "Page"
+        << "editor 4 a";
+    QTest::newRow("a table match selects its range")
+        << "Table" << request("alpha", FindDialog::FindAll, false, true, theme) << 1 << false << "Table"
+        << "editor 10 alpha";
+    QTest::newRow("a name match opens the name editor on it")
+        << "Notes" << request("alpha", FindDialog::FindAll, true, false, all) << 0 << false << "Links/Link alpha"
+        << "tree Links/Link alpha 5 5 open";
+    QTest::newRow("after the log was cleared Go to does nothing")
+        << "Notes" << request("alpha", FindDialog::FindAll) << 1 << true << "Mark" << "none";
+    QTest::newRow("the current match before any match does nothing")
+        << "Notes" << request("zebra", FindDialog::FindAll) << -1 << false << "Mark" << "none";
 }
 
 void TestFindReplace::goToLogLine()
 {
+    QFETCH(QString, start);
+    QFETCH(FindDialog::Paras, paras);
+    QFETCH(int, record);
+    QFETCH(bool, clearLog);
+    Fixture f;
+    FakeFindWindow window(f.doc.doc.get());
+    FindDialog *dialog = window.findDialog(true);
+    window.setCurrentTheme(f.theme(start));
+    window.search.findReplace(paras);
+    const int line = record < 0 ? -1 : lineOfRecord(window, record);
+    if (clearLog)
+        dialog->logDialog()->clearButton()->click();
+    window.setCurrentTheme(f.mark);
+    window.focus = QStringLiteral("none");
+
+    window.search.goToFindLogLine(line, record < 0);
+    QTEST(Fixture::pathOf(window.current), "theme");
+    QString shown = window.focus;
+    if (window.focus == QLatin1String("tree"))
+        shown += QLatin1Char(' ') + window.nameEdit;
+    else if (window.focus == QLatin1String("editor"))
+        shown += QStringLiteral(" %1 %2").arg(window.pane.selectionStart()).arg(window.pane.selectedText());
+    QTEST(shown, "shown");
 }
 
 void TestFindReplace::noteMarksOnlyMatchLines()
 {
+    Fixture f;
+    FakeFindWindow window(f.doc.doc.get());
+    FindDialog *dialog = window.findDialog(true);
+    window.setCurrentTheme(f.notes);
+    dialog->findField()->setPlainText(QStringLiteral("alpha"));
+    dialog->findChild<QPushButton *>(QStringLiteral("findAllButton"))->click();
+    const QStringList lines = logLines(dialog);
+    QCOMPARE(lines.first(), QStringLiteral("Find: alpha"));
+    QVERIFY(lines.last().startsWith(QLatin1String("--------Return to start point")));
+
+    // A theme that went meanwhile is left out.
+    f->setUndoRedoEnabled(false);
+    QVERIFY(f->deleteForever(f.page, true));
+    window.search.noteFindLogLines(lines.size() - 1, 0);
+    QStringList marked;
+    for (QuillItem *theme : qAsConst(window.marked))
+        marked.append(Fixture::pathOf(theme));
+    QCOMPARE(marked, QStringList({"Notes", "Notes", "Rich", "Rich", "Table", "Table", "Mark", "Links/Link alpha",
+                                  "Trash/Deleted alpha", "Trash/Deleted alpha"}));
 }
 
 void TestFindReplace::multiFind_data()
 {
+    QTest::addColumn<QString>("findText");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("report");
+
+    const QString betaLine = QStringLiteral("In text   \t|-/Notes\t1,7\tAlpha beta");
+    const QString gammaLine = QStringLiteral("In text   \t|-/Notes\t2,7\talpha gamma");
+    const QString passEnd = QStringLiteral("--------Return to start point  1 found");
+    QTest::newRow("one pass for each line, empty lines skipped")
+        << "beta\n\ngamma" << QStringList{"Find:\tbeta", betaLine, passEnd, "Find:\tgamma", gammaLine, passEnd}
+        << "Search: Return to start point\n 2 found";
+    QTest::newRow("an empty line at the end")
+        << "beta\n\n" << QStringList{"Find:\tbeta", betaLine, passEnd, "Nothing to do"}
+        << "Search: Return to start point\n 1 found";
+    QTest::newRow("one final line feed")
+        << "gamma\n" << QStringList{"Find:\tgamma", gammaLine, passEnd} << "Search: Return to start point\n 1 found";
 }
 
 void TestFindReplace::multiFind()
 {
+    QFETCH(QString, findText);
+    QFETCH(QStringList, lines);
+    Fixture f;
+    FakeFindWindow window(f.doc.doc.get());
+    FindDialog *dialog = window.findDialog(true);
+    window.setCurrentTheme(f.notes);
+    window.search.findReplace(request(findText, FindDialog::MultiFindAll));
+    QCOMPARE(logLines(dialog), simplified(lines));
+    QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
+    QTEST(lastBox(), "report");
+    QVERIFY(dialog->logDialog()->isVisible());
+    QVERIFY(!window.search.hasSearch());
 }
 
 void TestFindReplace::logLineFormats_data()
 {
+    QTest::addColumn<bool>("inText");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("name") << false << "Link alpha" << 5 << 5 << false << "In name          \t|-/P\t6\tLink alpha";
+    QTest::newRow("text on its second line")
+        << true << "one\ntwo alpha three" << 8 << 5 << false << "In text   \t|-/P\t2,5\ttwo alpha three";
+    QTest::newRow("text at its start") << true << "alpha" << 0 << 5 << false << "In text   \t|-/P\t1,1\talpha";
+    QTest::newRow("a table cell: the cell's number and its text")
+        << true << "a\tb\nc\td alpha\te" << 8 << 5 << true << "In text   \t|-/P\t2,2\td alpha";
+    const QString longLine = QString(60, QLatin1Char('x')) + QStringLiteral("alpha") + QString(60, QLatin1Char('y'));
+    QTest::newRow("a long line shortened around the match")
+        << true << longLine << 60 << 5 << false
+        << "In text   \t|-/P\t1,61\t..." + QString(22, QLatin1Char('x')) + "alpha" + QString(12, QLatin1Char('y'))
+               + "...";
 }
 
 void TestFindReplace::logLineFormats()
 {
+    QFETCH(bool, inText);
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QFETCH(int, length);
+    QFETCH(bool, table);
+    const QString path = QStringLiteral("|-/P");
+    QTEST(inText ? FindLog::textMatchLine(path, text, position, length, table)
+                 : FindLog::nameMatchLine(path, text, position, length),
+          "line");
 }
 
 void TestFindReplace::menuCommands_data()
 {
+    QTest::addColumn<bool>("withDialog");
+    QTest::addColumn<QString>("findText");
+    QTest::addColumn<bool>("inNames");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("dialogShown");
+    QTest::addColumn<bool>("replaceMode");
+    QTest::addColumn<int>("sharedCommand");
+
+    QTest::newRow("find next without a dialog opens it")
+        << false << "" << true << int(FindDialog::FindNext) << QStringList() << true << false << 1;
+    QTest::newRow("replace all without a dialog opens it for replacing")
+        << false << "" << true << int(FindDialog::ReplaceAll) << QStringList() << true << true << 1;
+    QTest::newRow("find next of an empty request shows the dialog, which resets the command")
+        << true << "" << true << int(FindDialog::FindNext) << QStringList() << true << false << 0;
+    QTest::newRow("find all of an empty request warns")
+        << true << "" << true << int(FindDialog::FindAll) << QStringList{"Warning: Nothing to find"} << false << false
+        << 1;
+    QTest::newRow("nowhere to look warns")
+        << true << "alpha" << false << int(FindDialog::FindAll) << QStringList{"Warning: Nowhere to find"} << false
+        << false << 1;
+    QTest::newRow("a complete request runs with a copy of the shared request")
+        << true << "alpha" << true << int(FindDialog::FindAll)
+        << QStringList{"Search: Return to start point\n 11 found"} << false << false << 1;
 }
 
 void TestFindReplace::menuCommands()
 {
+    QFETCH(bool, withDialog);
+    QFETCH(QString, findText);
+    QFETCH(bool, inNames);
+    QFETCH(int, command);
+    Fixture f;
+    FakeFindWindow window(f.doc.doc.get());
+    window.setCurrentTheme(f.notes);
+    FindDialog::Paras shared(false, false, true, FindDialog::FindNext, findText);
+    shared.inText = inNames;
+    shared.inName = inNames;
+    shared.range = MultipleSelection::AllThemes;
+    if (withDialog)
+        window.findDialog(true)->setParas(&shared);
+
+    window.search.menuCommand(command);
+    QStringList boxes;
+    for (const QmrTest::ShownBox &box : QmrTest::env().presenter.boxes)
+        boxes.append(box.title + QLatin1String(": ") + box.text);
+    QTEST(boxes, "boxes");
+    QVERIFY(window.dialog);
+    QTEST(window.dialog->isVisible(), "dialogShown");
+    QTEST(window.dialog->isReplaceMode(), "replaceMode");
+    QTEST(shared.command, "sharedCommand");
 }
 
 QMR_TEST_MAIN(TestFindReplace)
