@@ -197,6 +197,21 @@ FindDialog::Paras request(const QString &findText, int command, bool inName = tr
     return paras;
 }
 
+// A fixture document and its window with a find dialog, at a start theme.
+struct Session
+{
+    explicit Session(const QString &start)
+        : window(f.doc.doc.get())
+        , dialog(window.findDialog(true))
+    {
+        window.setCurrentTheme(f.theme(start));
+    }
+
+    Fixture f;
+    FakeFindWindow window;
+    FindDialog *dialog;
+};
+
 // Runs the request until the search reports its end: each call of a command
 // that stops at a match adds that match. At most limit calls.
 QStringList runToEnd(FakeFindWindow &window, const FindDialog::Paras &paras, int limit = 40)
@@ -377,10 +392,9 @@ void TestFindReplace::search()
 {
     QFETCH(QString, start);
     QFETCH(FindDialog::Paras, paras);
-    Fixture f;
-    FakeFindWindow window(f.doc.doc.get());
-    window.findDialog(true);
-    window.setCurrentTheme(f.theme(start));
+    Session session(start);
+    Fixture &f = session.f;
+    FakeFindWindow &window = session.window;
 
     QTEST(runToEnd(window, paras), "matches");
     QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
@@ -457,10 +471,9 @@ void TestFindReplace::replace()
 {
     QFETCH(QString, start);
     QFETCH(FindDialog::Paras, paras);
-    Fixture f;
-    FakeFindWindow window(f.doc.doc.get());
-    window.findDialog(true);
-    window.setCurrentTheme(f.theme(start));
+    Session session(start);
+    Fixture &f = session.f;
+    FakeFindWindow &window = session.window;
     const QString before = DocTest::dumpTree(f.doc.doc.get());
     const QList<QPair<QString, QString>> shownBefore = contents(f);
     const QByteArray coded = codedBlock(*f);
@@ -484,10 +497,9 @@ void TestFindReplace::replace()
 
 void TestFindReplace::replaceNextReplacesTheSelectedMatch()
 {
-    Fixture f;
-    FakeFindWindow window(f.doc.doc.get());
-    window.findDialog(true);
-    window.setCurrentTheme(f.notes);
+    Session session(QStringLiteral("Notes"));
+    Fixture &f = session.f;
+    FakeFindWindow &window = session.window;
     const FindDialog::Paras paras =
         request("alpha", FindDialog::ReplaceNext, false, true, MultipleSelection::ThemeWithSubthemes, false, false,
                 "omega");
@@ -519,11 +531,10 @@ void TestFindReplace::replaceNextReplacesTheSelectedMatch()
 
 void TestFindReplace::replaceLeavesProtectedThemes()
 {
-    Fixture f;
-    FakeFindWindow window(f.doc.doc.get());
-    window.findDialog(true);
+    Session session(QStringLiteral("Trash/Deleted alpha"));
+    Fixture &f = session.f;
+    FakeFindWindow &window = session.window;
     // A replace that starts in the Trash changes nothing there and still ends.
-    window.setCurrentTheme(f.deleted);
     window.search.findReplace(request("alpha", FindDialog::ReplaceAll, true, true, MultipleSelection::AllThemes,
                                       false, false, "x"));
     QCOMPARE(lastBox(), QStringLiteral("Search: Return to start point, 6 replaced. 3 found where they cannot be "
@@ -541,10 +552,10 @@ void TestFindReplace::replaceLeavesProtectedThemes()
 
 void TestFindReplace::stopDuringFindAll()
 {
-    Fixture f;
-    FakeFindWindow window(f.doc.doc.get());
-    FindDialog *dialog = window.findDialog(true);
-    window.setCurrentTheme(f.notes);
+    Session session(QStringLiteral("Notes"));
+    Fixture &f = session.f;
+    FakeFindWindow &window = session.window;
+    FindDialog *dialog = session.dialog;
     auto *stopButton = dialog->findChild<QPushButton *>(QStringLiteral("stopButton"));
     QVERIFY(stopButton);
     window.duringEvents = [&](int) {
@@ -573,10 +584,10 @@ void TestFindReplace::stopDuringFindAll()
 
 void TestFindReplace::commandsDuringARunningSearch()
 {
-    Fixture f;
-    FakeFindWindow window(f.doc.doc.get());
-    FindDialog *dialog = window.findDialog(true);
-    window.setCurrentTheme(f.notes);
+    Session session(QStringLiteral("Notes"));
+    Fixture &f = session.f;
+    FakeFindWindow &window = session.window;
+    FindDialog *dialog = session.dialog;
     dialog->findField()->setPlainText(QStringLiteral("alpha"));
     auto *findNext = dialog->findChild<QPushButton *>(QStringLiteral("findNextButton"));
     auto *findAll = dialog->findChild<QPushButton *>(QStringLiteral("findAllButton"));
@@ -627,10 +638,9 @@ void TestFindReplace::commandsDuringARunningSearch()
 
 void TestFindReplace::themesThatGoBetweenCalls()
 {
-    Fixture f;
-    FakeFindWindow window(f.doc.doc.get());
-    window.findDialog(true);
-    window.setCurrentTheme(f.notes);
+    Session session(QStringLiteral("Notes"));
+    Fixture &f = session.f;
+    FakeFindWindow &window = session.window;
     const FindDialog::Paras findNext = request("alpha", FindDialog::FindNext);
     window.search.findReplace(findNext);
     QCOMPARE(describe(window.search.log().current()), QStringLiteral("Notes text 0"));
@@ -711,10 +721,10 @@ void TestFindReplace::goToLogLine()
     QFETCH(FindDialog::Paras, paras);
     QFETCH(int, record);
     QFETCH(bool, clearLog);
-    Fixture f;
-    FakeFindWindow window(f.doc.doc.get());
-    FindDialog *dialog = window.findDialog(true);
-    window.setCurrentTheme(f.theme(start));
+    Session session(start);
+    Fixture &f = session.f;
+    FakeFindWindow &window = session.window;
+    FindDialog *dialog = session.dialog;
     window.search.findReplace(paras);
     const int line = record < 0 ? -1 : lineOfRecord(window, record);
     if (clearLog)
@@ -734,10 +744,10 @@ void TestFindReplace::goToLogLine()
 
 void TestFindReplace::noteMarksOnlyMatchLines()
 {
-    Fixture f;
-    FakeFindWindow window(f.doc.doc.get());
-    FindDialog *dialog = window.findDialog(true);
-    window.setCurrentTheme(f.notes);
+    Session session(QStringLiteral("Notes"));
+    Fixture &f = session.f;
+    FakeFindWindow &window = session.window;
+    FindDialog *dialog = session.dialog;
     dialog->findField()->setPlainText(QStringLiteral("alpha"));
     dialog->findChild<QPushButton *>(QStringLiteral("findAllButton"))->click();
     const QStringList lines = logLines(dialog);
@@ -778,10 +788,9 @@ void TestFindReplace::multiFind()
 {
     QFETCH(QString, findText);
     QFETCH(QStringList, lines);
-    Fixture f;
-    FakeFindWindow window(f.doc.doc.get());
-    FindDialog *dialog = window.findDialog(true);
-    window.setCurrentTheme(f.notes);
+    Session session(QStringLiteral("Notes"));
+    FakeFindWindow &window = session.window;
+    FindDialog *dialog = session.dialog;
     window.search.findReplace(request(findText, FindDialog::MultiFindAll));
     QCOMPARE(logLines(dialog), simplified(lines));
     QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
