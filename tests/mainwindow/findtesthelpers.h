@@ -6,13 +6,42 @@
 
 #include "../document/datafiletesthelpers.h"
 
+#include "finddialog.h"
 #include "findwindow.h"
+#include "logdialog.h"
+#include "richtexteditbase.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextEdit>
 
 namespace FindTest {
+
+// The lines of the find log window, shown or still waiting, as the window
+// shows them: a run of blanks and tabs as one blank.
+inline QStringList logLines(FindDialog *dialog)
+{
+    LogDialog *log = dialog->logDialog();
+    QString text = log->editBox()->toPlainText();
+    if (log->pendingCount() > 0) {
+        QTextDocument pending;
+        pending.setHtml(log->pendingText());
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += pending.toPlainText();
+    }
+    QStringList lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.simplified();
+    return lines;
+}
+
+inline QStringList simplified(QStringList lines)
+{
+    for (QString &line : lines)
+        line = line.simplified();
+    return lines;
+}
 
 // The plain, HTML, rich and table pages of the editor stack as the search
 // drives them: the plain page selects by position, the rich and HTML pages

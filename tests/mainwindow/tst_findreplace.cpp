@@ -22,6 +22,8 @@
 Q_DECLARE_METATYPE(FindDialog::Paras)
 
 using FindTest::FakePane;
+using FindTest::logLines;
+using FindTest::simplified;
 using FindTest::Fixture;
 
 namespace {
@@ -140,32 +142,6 @@ public:
     int eventRounds = 0;
     std::function<void(int)> duringEvents;
 };
-
-// The lines of the find log window, shown or waiting.
-QStringList logLines(FindDialog *dialog)
-{
-    LogDialog *log = dialog->logDialog();
-    QString text = log->editBox()->toPlainText();
-    if (log->pendingCount() > 0) {
-        QTextDocument pending;
-        pending.setHtml(log->pendingText());
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-        text += pending.toPlainText();
-    }
-    QStringList lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-    // The window shows a run of blanks and tabs as one blank.
-    for (QString &line : lines)
-        line = line.simplified();
-    return lines;
-}
-
-QStringList simplified(QStringList lines)
-{
-    for (QString &line : lines)
-        line = line.simplified();
-    return lines;
-}
 
 QString describe(const FindLogRecord &record)
 {
