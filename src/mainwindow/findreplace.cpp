@@ -122,8 +122,12 @@ public:
         if (m_progress)
             m_progress->setValue(qMin(m_progressValue, m_progress->maximum()));
         FindDialog *dialog = m_owner.m_window.findDialog(false);
-        if (dialog && dialog->logDialog()->isVisible() && m_logPace.elapsed() >= visibleLogInterval) {
+        if (dialog && dialog->logDialog()->isVisible() && m_logPace.elapsed() >= m_logInterval) {
+            // A long log makes each taking-in slower: the search keeps to a tenth of its time for it.
+            QElapsedTimer took;
+            took.start();
             m_owner.m_log.flush();
+            m_logInterval = qMax<qint64>(visibleLogInterval, 10 * took.elapsed());
             m_logPace.start();
         }
         const Shape before = shape();
@@ -182,6 +186,7 @@ private:
     bool m_changed = false;
     QElapsedTimer m_pace;
     QElapsedTimer m_logPace;
+    qint64 m_logInterval = visibleLogInterval;
     QProgressBar *m_progress = nullptr;
     bool m_progressShown = false;
     int m_progressValue = 0;

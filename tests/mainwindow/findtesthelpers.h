@@ -1,19 +1,16 @@
 #pragma once
 
-// What the find and replace tests share: the editor of the current theme as
-// the search sees it, over real text widgets, and a small document with every
-// kind of theme a search meets.
+// What the find and replace tests share: the window and the editor as the
+// search sees them, the lines of the find log, and a small document with
+// every kind of theme a search meets.
 
 #include "../document/datafiletesthelpers.h"
 
+#include "findtestwindow.h"
+
 #include "finddialog.h"
-#include "findwindow.h"
 #include "logdialog.h"
 #include "richtexteditbase.h"
-
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextEdit>
 
 namespace FindTest {
 
@@ -42,146 +39,6 @@ inline QStringList simplified(QStringList lines)
         line = line.simplified();
     return lines;
 }
-
-// The plain, HTML, rich and table pages of the editor stack as the search
-// drives them: the plain page selects by position, the rich and HTML pages
-// find the text from their cursor, the table selects a range of its text.
-class FakePane : public FindTextPane
-{
-public:
-    int page() const override { return shownPage; }
-    int cursorPosition() const override
-    {
-        switch (shownPage) {
-        case PlainPage:
-            return plain.textCursor().position();
-        case TablePage:
-            return tableCursor;
-        default:
-            return rich.textCursor().position();
-        }
-    }
-    void setCursorPosition(int position) override
-    {
-        if (shownPage == TablePage) {
-            tableAnchor = tableCursor = position;
-            return;
-        }
-        QTextCursor cursor = textCursor();
-        cursor.setPosition(qBound(0, position, cursor.document()->characterCount() - 1));
-        setTextCursor(cursor);
-    }
-    void moveCursorToEdge(bool end) override
-    {
-        QTextCursor cursor = textCursor();
-        cursor.movePosition(end ? QTextCursor::End : QTextCursor::Start);
-        setTextCursor(cursor);
-    }
-    int selectionStart() const override
-    {
-        return shownPage == TablePage ? qMin(tableAnchor, tableCursor) : textCursor().selectionStart();
-    }
-    QString selectedText() const override
-    {
-        if (shownPage == TablePage)
-            return table.mid(selectionStart(), qAbs(tableCursor - tableAnchor));
-        return textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    }
-    void clearSelection() override
-    {
-        if (shownPage == TablePage) {
-            tableAnchor = tableCursor;
-            return;
-        }
-        QTextCursor cursor = textCursor();
-        cursor.clearSelection();
-        setTextCursor(cursor);
-    }
-    bool replaceSelection(const QString &text) override
-    {
-        if (shownPage == TablePage || shownPage == HtmlPage)
-            return false;
-        QTextCursor cursor = textCursor();
-        if (!cursor.hasSelection())
-            return false;
-        cursor.insertText(text);
-        setTextCursor(cursor);
-        return true;
-    }
-    void selectFoundText(int position, int length, int count, int findFlags, const QString &text) override
-    {
-        ++selections;
-        if (shownPage == TablePage) {
-            tableAnchor = position;
-            tableCursor = position + length;
-            return;
-        }
-        if (shownPage == PlainPage) {
-            QTextCursor cursor = plain.textCursor();
-            cursor.setPosition(position);
-            cursor.setPosition(position + length, QTextCursor::KeepAnchor);
-            plain.setTextCursor(cursor);
-            return;
-        }
-        for (int i = 0; i < count; ++i)
-            rich.find(text, QTextDocument::FindFlags(findFlags));
-    }
-
-    QTextCursor textCursor() const { return shownPage == PlainPage ? plain.textCursor() : rich.textCursor(); }
-    void setTextCursor(const QTextCursor &cursor)
-    {
-        if (shownPage == PlainPage)
-            plain.setTextCursor(cursor);
-        else
-            rich.setTextCursor(cursor);
-    }
-    // The text as the editor would store it; null when it was not changed.
-    QString changedText() const
-    {
-        switch (shownPage) {
-        case PlainPage:
-            return plain.document()->isModified() ? plain.toPlainText() : QString();
-        case RichPage:
-            return rich.document()->isModified() ? rich.toHtml() : QString();
-        default:
-            return QString();
-        }
-    }
-    void show(int kind, const QString &text)
-    {
-        switch (kind) {
-        case TextRich:
-            shownPage = RichPage;
-            rich.setReadOnly(false);
-            rich.setHtml(text);
-            break;
-        case TextHtml:
-            shownPage = HtmlPage;
-            rich.setReadOnly(true);
-            rich.setHtml(text);
-            break;
-        case TextTable:
-            shownPage = TablePage;
-            table = text;
-            tableAnchor = tableCursor = 0;
-            break;
-        default:
-            shownPage = PlainPage;
-            plain.setPlainText(text);
-            break;
-        }
-        plain.document()->setModified(false);
-        rich.document()->setModified(false);
-    }
-
-    int shownPage = PlainPage;
-    QPlainTextEdit plain;
-    QTextEdit rich;
-    QString table;
-    int tableAnchor = 0;
-    int tableCursor = 0;
-    int selections = 0;
-};
 
 // The themes a search meets, below the root in this order:
 //   Trash (Deleted alpha "alpha deleted")
@@ -243,15 +100,6 @@ struct Fixture
         }
         return found;
     }
-    // The path of names below the root; "" for the root.
-    static QString pathOf(const QuillItem *theme)
-    {
-        QStringList names;
-        for (; theme && theme->parent(); theme = theme->parent())
-            names.prepend(theme->getText(QuillItem::colName));
-        return names.join(QLatin1Char('/'));
-    }
-
     DataFileTest::Document doc{DataFileTest::Kind::OfWindow};
     QuillItem *notes = nullptr;
     QuillItem *subNote = nullptr;

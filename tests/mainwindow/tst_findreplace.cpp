@@ -21,99 +21,28 @@
 
 Q_DECLARE_METATYPE(FindDialog::Paras)
 
-using FindTest::FakePane;
 using FindTest::logLines;
 using FindTest::simplified;
 using FindTest::Fixture;
 
 namespace {
 
-// A main window as its search sees it: a current theme shown in the page of
-// its kind, the find dialog wired to its slots as the application wires it.
-class FakeFindWindow : public QWidget, public FindWindow
+// The window with the slots that the application connects its find dialog to.
+class WiredFindWindow : public FindTest::FakeFindWindow
 {
     Q_OBJECT
 public:
-    explicit FakeFindWindow(QuillData *document)
-        : doc(document)
-        , search(*this)
-    {
-        search.setDocument(document);
-        search.setEventInterval(0);
-    }
+    using FakeFindWindow::FakeFindWindow;
 
-    QWidget *findWindowWidget() override { return this; }
-    Settings *windowSettings() override { return nullptr; }
-    FindDialog *findDialog(bool create) override
+    void connectDialog(FindDialog *made) override
     {
-        if (!dialog && create) {
-            dialog = new FindDialog(nullptr, false, this);
-            connect(dialog, SIGNAL(findAction()), this, SLOT(findAction()));
-            connect(dialog, SIGNAL(replaceAction()), this, SLOT(replaceAction()));
-            connect(dialog, SIGNAL(stopAction()), this, SLOT(menuBreakFindReplace()));
-            connect(dialog, SIGNAL(hided()), this, SLOT(hideFindDialog()));
-            connect(dialog, SIGNAL(logCleared()), this, SLOT(findLogCleared()));
-            connect(dialog, SIGNAL(needGoToLine(int, bool)), this, SLOT(goToFindLogLine(int, bool)));
-            connect(dialog, SIGNAL(needNote(int, int)), this, SLOT(noteFindLogLines(int, int)));
-        }
-        return dialog;
-    }
-    QuillData *lockDocument() override
-    {
-        ++lockDepth;
-        return doc;
-    }
-    void unlockDocument() override { --lockDepth; }
-    QuillItem *currentTheme() override { return current; }
-    void setCurrentTheme(QuillItem *theme) override
-    {
-        storeMainText();
-        current = theme;
-        showDescription();
-    }
-    void markTheme(QuillItem *theme) override { marked.append(theme); }
-    void closeItemNameEditBox() override
-    {
-        ++eventRounds;
-        if (duringEvents)
-            duringEvents(eventRounds);
-    }
-    void editThemeName(QuillItem *theme, int position, int length, bool open) override
-    {
-        nameEdit = QStringLiteral("%1 %2 %3 %4")
-                       .arg(Fixture::pathOf(theme))
-                       .arg(position)
-                       .arg(length)
-                       .arg(open ? QStringLiteral("open") : QStringLiteral("kept"));
-    }
-    void focusTree() override { focus = QStringLiteral("tree"); }
-    void focusEditor() override { focus = QStringLiteral("editor"); }
-    FindTextPane *textPane() override { return current ? &pane : nullptr; }
-    void storeMainText() override
-    {
-        const QString text = current ? pane.changedText() : QString();
-        if (!text.isNull())
-            doc->setDescription(current, text, true);
-    }
-    void storeCurrentDescription() override { storeMainText(); }
-    void showDescription() override
-    {
-        if (current)
-            pane.show(doc->getThemeType(current), doc->getDescription(current, false));
-    }
-    void treeDataModified() override { ++modifiedCalls; }
-    bool isBusy() const override { return busy; }
-    void setBusy(bool on) override { busy = on; }
-    QProgressBar *progressBar() const override { return const_cast<QProgressBar *>(&progress); }
-    void showProgress() override { progressShown = true; }
-    void hideProgress() override { progressShown = false; }
-
-    // A tree command as the window runs it: refused while busy.
-    bool deleteForeverCommand(QuillItem *theme)
-    {
-        if (busy)
-            return false;
-        return doc->deleteForever(theme, true);
+        connect(made, SIGNAL(findAction()), this, SLOT(findAction()));
+        connect(made, SIGNAL(replaceAction()), this, SLOT(replaceAction()));
+        connect(made, SIGNAL(stopAction()), this, SLOT(menuBreakFindReplace()));
+        connect(made, SIGNAL(hided()), this, SLOT(hideFindDialog()));
+        connect(made, SIGNAL(logCleared()), this, SLOT(findLogCleared()));
+        connect(made, SIGNAL(needGoToLine(int, bool)), this, SLOT(goToFindLogLine(int, bool)));
+        connect(made, SIGNAL(needNote(int, int)), this, SLOT(noteFindLogLines(int, int)));
     }
 
 public slots:
@@ -124,34 +53,17 @@ public slots:
     void findLogCleared() { search.findLogCleared(); }
     void goToFindLogLine(int line, bool current) { search.goToFindLogLine(line, current); }
     void noteFindLogLines(int from, int to) { search.noteFindLogLines(from, to); }
-
-public:
-    QuillData *doc;
-    FindReplace search;
-    FakePane pane;
-    QPointer<FindDialog> dialog;
-    QuillItem *current = nullptr;
-    QList<QuillItem *> marked;
-    QString nameEdit;
-    QString focus;
-    QProgressBar progress;
-    bool progressShown = false;
-    bool busy = false;
-    int lockDepth = 0;
-    int modifiedCalls = 0;
-    int eventRounds = 0;
-    std::function<void(int)> duringEvents;
 };
 
 QString describe(const FindLogRecord &record)
 {
     return QStringLiteral("%1 %2 %3")
-        .arg(Fixture::pathOf(record.theme), record.inText ? QStringLiteral("text") : QStringLiteral("name"))
+        .arg(FindTest::pathOf(record.theme), record.inText ? QStringLiteral("text") : QStringLiteral("name"))
         .arg(record.position);
 }
 
 // The matches the log holds records of, in log order.
-QStringList loggedMatches(FakeFindWindow &window)
+QStringList loggedMatches(WiredFindWindow &window)
 {
     QStringList matches;
     const int lines = logLines(window.dialog).size();
@@ -184,13 +96,13 @@ struct Session
     }
 
     Fixture f;
-    FakeFindWindow window;
+    WiredFindWindow window;
     FindDialog *dialog;
 };
 
 // Runs the request until the search reports its end: each call of a command
 // that stops at a match adds that match. At most limit calls.
-QStringList runToEnd(FakeFindWindow &window, const FindDialog::Paras &paras, int limit = 40)
+QStringList runToEnd(WiredFindWindow &window, const FindDialog::Paras &paras, int limit = 40)
 {
     QStringList matches;
     const int boxesBefore = QmrTest::env().presenter.boxes.size();
@@ -226,7 +138,7 @@ QList<QPair<QString, QString>> contents(const Fixture &f)
             document.setHtml(text);
             text = document.toPlainText();
         }
-        shown.append({Fixture::pathOf(theme), theme->getText(QuillItem::colName) + QLatin1Char('|') + text});
+        shown.append({FindTest::pathOf(theme), theme->getText(QuillItem::colName) + QLatin1Char('|') + text});
     }
     return shown;
 }
@@ -370,7 +282,7 @@ void TestFindReplace::search()
     QFETCH(FindDialog::Paras, paras);
     Session session(start);
     Fixture &f = session.f;
-    FakeFindWindow &window = session.window;
+    WiredFindWindow &window = session.window;
 
     QTEST(runToEnd(window, paras), "matches");
     QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
@@ -449,7 +361,7 @@ void TestFindReplace::replace()
     QFETCH(FindDialog::Paras, paras);
     Session session(start);
     Fixture &f = session.f;
-    FakeFindWindow &window = session.window;
+    WiredFindWindow &window = session.window;
     const QString before = DocTest::dumpTree(f.doc.doc.get());
     const QList<QPair<QString, QString>> shownBefore = contents(f);
     const QByteArray coded = codedBlock(*f);
@@ -475,7 +387,7 @@ void TestFindReplace::replaceNextReplacesTheSelectedMatch()
 {
     Session session(QStringLiteral("Notes"));
     Fixture &f = session.f;
-    FakeFindWindow &window = session.window;
+    WiredFindWindow &window = session.window;
     const FindDialog::Paras paras =
         request("alpha", FindDialog::ReplaceNext, false, true, MultipleSelection::ThemeWithSubthemes, false, false,
                 "omega");
@@ -509,7 +421,7 @@ void TestFindReplace::replaceLeavesProtectedThemes()
 {
     Session session(QStringLiteral("Trash/Deleted alpha"));
     Fixture &f = session.f;
-    FakeFindWindow &window = session.window;
+    WiredFindWindow &window = session.window;
     // A replace that starts in the Trash changes nothing there and still ends.
     window.search.findReplace(request("alpha", FindDialog::ReplaceAll, true, true, MultipleSelection::AllThemes,
                                       false, false, "x"));
@@ -530,7 +442,7 @@ void TestFindReplace::stopDuringFindAll()
 {
     Session session(QStringLiteral("Notes"));
     Fixture &f = session.f;
-    FakeFindWindow &window = session.window;
+    WiredFindWindow &window = session.window;
     FindDialog *dialog = session.dialog;
     auto *stopButton = dialog->findChild<QPushButton *>(QStringLiteral("stopButton"));
     QVERIFY(stopButton);
@@ -562,7 +474,7 @@ void TestFindReplace::commandsDuringARunningSearch()
 {
     Session session(QStringLiteral("Notes"));
     Fixture &f = session.f;
-    FakeFindWindow &window = session.window;
+    WiredFindWindow &window = session.window;
     FindDialog *dialog = session.dialog;
     dialog->findField()->setPlainText(QStringLiteral("alpha"));
     auto *findNext = dialog->findChild<QPushButton *>(QStringLiteral("findNextButton"));
@@ -616,7 +528,7 @@ void TestFindReplace::themesThatGoBetweenCalls()
 {
     Session session(QStringLiteral("Notes"));
     Fixture &f = session.f;
-    FakeFindWindow &window = session.window;
+    WiredFindWindow &window = session.window;
     const FindDialog::Paras findNext = request("alpha", FindDialog::FindNext);
     window.search.findReplace(findNext);
     QCOMPARE(describe(window.search.log().current()), QStringLiteral("Notes text 0"));
@@ -646,7 +558,7 @@ void TestFindReplace::themesThatGoBetweenCalls()
 namespace {
 
 // The log line of the match that the log records in that place (from 0).
-int lineOfRecord(FakeFindWindow &window, int index)
+int lineOfRecord(WiredFindWindow &window, int index)
 {
     const int lines = logLines(window.dialog).size();
     for (int line = 0; line < lines; ++line) {
@@ -699,7 +611,7 @@ void TestFindReplace::goToLogLine()
     QFETCH(bool, clearLog);
     Session session(start);
     Fixture &f = session.f;
-    FakeFindWindow &window = session.window;
+    WiredFindWindow &window = session.window;
     FindDialog *dialog = session.dialog;
     window.search.findReplace(paras);
     const int line = record < 0 ? -1 : lineOfRecord(window, record);
@@ -709,7 +621,7 @@ void TestFindReplace::goToLogLine()
     window.focus = QStringLiteral("none");
 
     window.search.goToFindLogLine(line, record < 0);
-    QTEST(Fixture::pathOf(window.current), "theme");
+    QTEST(FindTest::pathOf(window.current), "theme");
     QString shown = window.focus;
     if (window.focus == QLatin1String("tree"))
         shown += QLatin1Char(' ') + window.nameEdit;
@@ -722,7 +634,7 @@ void TestFindReplace::noteMarksOnlyMatchLines()
 {
     Session session(QStringLiteral("Notes"));
     Fixture &f = session.f;
-    FakeFindWindow &window = session.window;
+    WiredFindWindow &window = session.window;
     FindDialog *dialog = session.dialog;
     dialog->findField()->setPlainText(QStringLiteral("alpha"));
     dialog->findChild<QPushButton *>(QStringLiteral("findAllButton"))->click();
@@ -736,7 +648,7 @@ void TestFindReplace::noteMarksOnlyMatchLines()
     window.search.noteFindLogLines(lines.size() - 1, 0);
     QStringList marked;
     for (QuillItem *theme : qAsConst(window.marked))
-        marked.append(Fixture::pathOf(theme));
+        marked.append(FindTest::pathOf(theme));
     QCOMPARE(marked, QStringList({"Notes", "Notes", "Rich", "Rich", "Table", "Table", "Mark", "Links/Link alpha",
                                   "Trash/Deleted alpha", "Trash/Deleted alpha"}));
 }
@@ -765,7 +677,7 @@ void TestFindReplace::multiFind()
     QFETCH(QString, findText);
     QFETCH(QStringList, lines);
     Session session(QStringLiteral("Notes"));
-    FakeFindWindow &window = session.window;
+    WiredFindWindow &window = session.window;
     FindDialog *dialog = session.dialog;
     window.search.findReplace(request(findText, FindDialog::MultiFindAll));
     QCOMPARE(logLines(dialog), simplified(lines));
@@ -845,7 +757,7 @@ void TestFindReplace::menuCommands()
     QFETCH(bool, inNames);
     QFETCH(int, command);
     Fixture f;
-    FakeFindWindow window(f.doc.doc.get());
+    WiredFindWindow window(f.doc.doc.get());
     window.setCurrentTheme(f.notes);
     FindDialog::Paras shared(false, false, true, FindDialog::FindNext, findText);
     shared.inText = inNames;
