@@ -11,6 +11,7 @@
 #include "quillitem.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTextBlock>
 #include <QTextEdit>
