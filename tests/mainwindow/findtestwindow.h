@@ -97,7 +97,6 @@ public:
     }
     void selectFoundText(int position, int length, int count, int findFlags, const QString &text) override
     {
-        ++selections;
         if (shownPage == TablePage) {
             tableAnchor = position;
             tableCursor = position + length;
@@ -167,7 +166,6 @@ public:
     QString table;
     int tableAnchor = 0;
     int tableCursor = 0;
-    int selections = 0;
 };
 
 // The window: its current theme shown in the page of its kind and stored

@@ -573,12 +573,13 @@ void TestQmrApplication::findDialogOfEachWindow()
     // The dialog's signals reach the window's slots.
     journal.clear();
     dialog->findChild<QPushButton *>(QStringLiteral("findNextButton"))->click();
+    emit dialog->replaceAction();
     dialog->findChild<QPushButton *>(QStringLiteral("stopButton"))->click();
+    emit dialog->hided();
     dialog->logDialog()->clearButton()->click();
-    dialog->show();
-    dialog->hide();
-    QCOMPARE(journal, QStringList({"findAction", "goToFindLogLine -1 1", "menuBreakFindReplace", "findLogCleared",
-                                   "hideFindDialog"}));
+    emit dialog->needNote(3, 1);
+    QCOMPARE(journal, QStringList({"findAction", "goToFindLogLine -1 1", "replaceAction", "menuBreakFindReplace",
+                                   "hideFindDialog", "findLogCleared", "noteFindLogLines 3 1"}));
     QCOMPARE(app()->findParas().findText, QStringLiteral("alpha"));
     QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
 
