@@ -30,6 +30,10 @@ namespace {
 
 // What the fake windows were asked to do, in order.
 QStringList journal;
+// The application's own one-second tick runs all the time; the fake windows
+// note ticks only while a test counts them, so that no other test depends on
+// where the clock stands.
+bool countTicks = false;
 // The settings the fake windows have.
 Settings *windowSettingsOfFakes = nullptr;
 
@@ -48,6 +52,8 @@ public:
     void showWindow() override { show(); }
     void nextSecond() override
     {
+        if (!countTicks)
+            return;
         journal.append(QStringLiteral("tick ") + m_fileName);
         if (onTick)
             onTick();
@@ -180,6 +186,7 @@ void TestQmrApplication::init()
 
 void TestQmrApplication::cleanup()
 {
+    countTicks = false;
     const QList<ApplicationWindow *> windows = app()->windowList();
     for (ApplicationWindow *window : windows)
         delete window->widget();
@@ -352,6 +359,7 @@ void TestQmrApplication::tickReachesWindowsInCreationOrder()
     ApplicationWindow *first = makeWindow(QStringLiteral("/a.qmr"));
     ApplicationWindow *second = makeWindow(QStringLiteral("/b.qmr"));
     QSignalSpy ticks(app(), &QMRApplication::nextSecondSignal);
+    countTicks = true;
     journal.clear();
     app()->nextSecond();
     QCOMPARE(journal, QStringList({"tick /a.qmr", "tick /b.qmr"}));
