@@ -66,8 +66,6 @@ int FindLog::nextLineIndex() const
 
 void FindLog::addLine(const QString &line)
 {
-    if (m_pending.isEmpty())
-        m_firstPendingLine = nextLineIndex();
     m_pending.append(oneLine(line));
 }
 
@@ -78,8 +76,9 @@ void FindLog::addMatch(FindLogRecord record, QuillData *doc, const QString &subj
         const int length = record.searchText.size();
         addLine(record.inText ? textMatchLine(path, subject, record.position, length, table)
                               : nameMatchLine(path, subject, record.position, length));
-        record.logLine = m_firstPendingLine + m_pending.size() - 1;
-        m_recordOfLine.insert(record.logLine, m_records.size());
+        // Its place in the window is known once the line gets there.
+        record.logLine = m_pending.size() - 1;
+        m_pendingRecords.append(m_records.size());
         m_records.append(record);
     }
     record.logLine = 0;
@@ -90,6 +89,13 @@ void FindLog::flush()
 {
     if (m_pending.isEmpty())
         return;
+    const int firstLine = nextLineIndex();
+    for (const int index : qAsConst(m_pendingRecords)) {
+        FindLogRecord &record = m_records[index];
+        record.logLine += firstLine;
+        m_recordOfLine.insert(record.logLine, index);
+    }
+    m_pendingRecords.clear();
     if (m_dialog) {
         // A shown log window takes in its new lines in one go: each line
         // alone would rebuild its text. A hidden one only collects them.
@@ -115,6 +121,7 @@ void FindLog::clearRecords(bool withCurrent)
     m_recordOfLine.clear();
     // Lines not shown yet belong to the log that went.
     m_pending.clear();
+    m_pendingRecords.clear();
     if (withCurrent)
         m_current = FindLogRecord();
 }

@@ -49,7 +49,7 @@ public:
     // Hands the waiting lines to the log window.
     void flush();
 
-    // Null when no record holds that line.
+    // Null when no record holds that line; the lines still waiting have none yet.
     const FindLogRecord *recordAtLine(int line) const;
     const FindLogRecord &current() const { return m_current; }
     int recordCount() const { return m_records.size(); }
@@ -61,7 +61,8 @@ private:
 
     QPointer<FindDialog> m_dialog;
     QStringList m_pending;
-    int m_firstPendingLine = 0;
+    // The records of waiting lines, whose line numbers count from the first waiting line.
+    QVector<int> m_pendingRecords;
     QVector<FindLogRecord> m_records;
     QHash<int, int> m_recordOfLine;
     FindLogRecord m_current;

@@ -278,8 +278,8 @@ void TreeSearch::replaceStep(SearchCall &call)
     } else {
         FindTextPane *pane = window.textPane();
         const int page = pane ? pane->page() : 0;
-        const bool inEditor =
-            page == FindTextPane::RichPage || (page == FindTextPane::PlainPage && m_request.command == FindDialog::ReplaceNext);
+        const bool inEditor = page == FindTextPane::RichPage
+                              || (page == FindTextPane::PlainPage && m_request.command == FindDialog::ReplaceNext);
         const bool plainTheme = doc->getThemeType(m_current) == TextPlain;
         if (inEditor) {
             // Only the match itself: the editor's own find may have selected

@@ -60,9 +60,10 @@ struct Fixture
         QuillItem *root = d.root();
         notes = appendTextTheme(d, root, QStringLiteral("Notes"), QStringLiteral("Alpha beta\nalpha gamma"));
         subNote = appendTextTheme(d, notes, QStringLiteral("Sub note"), QStringLiteral("no match, banana"));
-        rich = appendTextTheme(d, root, QStringLiteral("Rich"), QStringLiteral("<p>alpha one</p><p>two alpha</p>"), TextRich);
-        page = appendTextTheme(d, root, QStringLiteral("Page"), QStringLiteral("<html><body><p>alpha page</p></body></html>"),
-                   TextHtml);
+        rich = appendTextTheme(d, root, QStringLiteral("Rich"), QStringLiteral("<p>alpha one</p><p>two alpha</p>"),
+                               TextRich);
+        page = appendTextTheme(d, root, QStringLiteral("Page"),
+                               QStringLiteral("<html><body><p>alpha page</p></body></html>"), TextHtml);
         table = appendTextTheme(d, root, QStringLiteral("Table"), QStringLiteral("alpha\tx\ny\talpha"), TextTable);
         table->setTableColumnsWidth({-1, -1});
         mark = appendTextTheme(d, root, QStringLiteral("Mark"), QStringLiteral("mark alpha"));
@@ -72,7 +73,8 @@ struct Fixture
         DocTest::registerAs(d, mark, 1);
         DocTest::registerAs(d, linkOne, -1);
         DocTest::registerAs(d, linkTwo, -1);
-        apfel = appendTextTheme(d, root, QString::fromUtf8("\xc3\x84pfel"), QString::fromUtf8("\xc3\xa4pfel und \xc3\x84pfel"));
+        apfel = appendTextTheme(d, root, QString::fromUtf8("\xc3\x84pfel"),
+                                QString::fromUtf8("\xc3\xa4pfel und \xc3\x84pfel"));
         secret = appendTextTheme(d, root, QStringLiteral("Secret"), QString());
         appendTextTheme(d, secret, QStringLiteral("Hidden"), QStringLiteral("alpha hidden"));
         d.createTrash();

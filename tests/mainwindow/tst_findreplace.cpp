@@ -488,6 +488,7 @@ void TestFindReplace::commandsDuringARunningSearch()
         // search commands and Go to are ignored.
         QVERIFY(window.busy);
         QVERIFY(!window.deleteForeverCommand(f.mark));
+        dialog->findField()->setPlainText(QStringLiteral("beta"));
         findNext->click();
         window.search.goToFindLogLine(0, false);
         window.search.menuCommand(FindDialog::ReplaceAll);
@@ -499,6 +500,15 @@ void TestFindReplace::commandsDuringARunningSearch()
     QCOMPARE(f.theme(QStringLiteral("Mark")), f.mark);
     QCOMPARE(window.current, f.notes);
     QCOMPARE(loggedMatches(window).size(), 11);
+    // The request line the dialog wrote meanwhile leaves every record on its match line.
+    const QStringList lines = logLines(dialog);
+    QVERIFY(lines.contains(QStringLiteral("Find: beta")));
+    for (int line = 0; line < lines.size(); ++line) {
+        const FindLogRecord *record = window.search.log().recordAtLine(line);
+        if (record)
+            QVERIFY2(lines.at(line).contains(FindTest::pathOf(record->theme) + QLatin1Char(' ')),
+                     qPrintable(lines.at(line)));
+    }
 
     // A delete that reaches the document anyway, past the window, takes the
     // search's themes: the search ends at once and touches none of them.

@@ -95,7 +95,10 @@ public slots:
     {
         journal.append(QStringLiteral("goToFindLogLine %1 %2").arg(line).arg(current));
     }
-    void noteFindLogLines(int from, int to) { journal.append(QStringLiteral("noteFindLogLines %1 %2").arg(from).arg(to)); }
+    void noteFindLogLines(int from, int to)
+    {
+        journal.append(QStringLiteral("noteFindLogLines %1 %2").arg(from).arg(to));
+    }
 };
 
 FakeWindow *fake(ApplicationWindow *window)
