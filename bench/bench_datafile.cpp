@@ -6,19 +6,26 @@
 // With the path of an existing data file (and optionally an output path) it
 // instead loads that file and writes its only-text export, as one process,
 // so that it can be compared with other programs on the same notes.
+//
+// Every document is made as a main window's is, with its settings: it has a
+// Trash and a companion for the system themes, and reads a file's settings
+// theme, so that the figures and the export are what a user gets.
 
 #include "benchdocument.h"
 #include "datafileformat.h"
 #include "diagnostics.h"
+#include "headless.h"
 #include "myregistry.h"
 #include "quilldata.h"
 #include "quillitem.h"
+#include "settings.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTextCodec>
 
@@ -28,11 +35,11 @@
 
 namespace {
 
-using Bench::ClosedBoxes;
 using Bench::countThemes;
 using Bench::Generator;
 using Bench::PeakMemory;
 using Bench::statusKb;
+using Bench::WindowDocument;
 
 struct Figures
 {
@@ -62,7 +69,8 @@ Figures measure(const QString &path, bool flatTree)
 {
     Figures figures;
     {
-        auto document = std::make_unique<QuillData>(nullptr, nullptr, nullptr);
+        WindowDocument made;
+        QuillData *document = made.document.get();
         Generator generator(*document);
         if (flatTree)
             generator.flat(document->root());
@@ -75,14 +83,14 @@ Figures measure(const QString &path, bool flatTree)
             std::fprintf(stderr, "the save reported an error\n");
         figures.saveMs = timer.nsecsElapsed() / 1e6;
         figures.saveMb = peak.growthMb();
-        document->clearAll();
     }
     figures.fileMb = QFileInfo(path).size() / (1024.0 * 1024.0);
     // Twice: the first read warms the page cache that the load will find warm too.
     readAndDecodeMs(path);
     figures.readDecodeMs = readAndDecodeMs(path);
     {
-        auto document = std::make_unique<QuillData>(nullptr, nullptr, nullptr);
+        WindowDocument loaded;
+        QuillData *document = loaded.document.get();
         QElapsedTimer timer;
         PeakMemory peak;
         timer.start();
@@ -91,7 +99,6 @@ Figures measure(const QString &path, bool flatTree)
         figures.loadMs = timer.nsecsElapsed() / 1e6;
         figures.loadMb = peak.growthMb();
         figures.loadedThemes = countThemes(document->root());
-        document->clearAll();
     }
     return figures;
 }
@@ -109,7 +116,8 @@ void print(const char *title, const Figures &f)
 // Load an existing file and write its only-text export: the whole job of one process.
 int exportOnlyText(const QString &path, const QString &output, const QElapsedTimer &sinceStart)
 {
-    QuillData document(nullptr, nullptr, nullptr);
+    WindowDocument made;
+    QuillData &document = *made.document;
     QElapsedTimer timer;
     timer.start();
     const int loaded = document.loadData(path, nullptr, 0, nullptr, nullptr, true);
@@ -122,7 +130,6 @@ int exportOnlyText(const QString &path, const QString &output, const QElapsedTim
     const int written = document.saveDataToFile(output, WriteOnlyText);
     const double exportMs = timer.nsecsElapsed() / 1e6;
     const int themes = countThemes(document.root());
-    document.clearAll();
     std::printf("%s: %d themes, %.1f MB\n", qPrintable(path), themes, QFileInfo(path).size() / (1024.0 * 1024.0));
     std::printf("  load %.0f ms, only-text export %.0f ms to %s (%.1f MB)%s\n", loadMs, exportMs,
                 qPrintable(output), QFileInfo(output).size() / (1024.0 * 1024.0),
@@ -138,9 +145,16 @@ int main(int argc, char **argv)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    QCoreApplication application(argc, argv);
-    ClosedBoxes boxes;
+    // A main window's document needs widgets, but no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    Headless::ClosedBoxes boxes;
     setMessagePresenter(&boxes);
+    Headless::SilentApplication services;
+    setApplicationServices(&services);
+    Headless::cancelDocumentQuestions();
+    // The settings of a run are the factory ones and stay out of the user's storage.
     presetSettingsStorage(StorageMode::NoSettings);
 
     const QStringList arguments = QCoreApplication::arguments();

@@ -50,7 +50,7 @@ private:
 };
 
 // Says yes to the question of a run the undo history cannot hold, and counts it.
-class AnsweringBoxes : public Bench::ClosedBoxes
+class AnsweringBoxes : public Headless::ClosedBoxes
 {
 public:
     bool askYesNo(const QString &, const QString &, QWidget *) override

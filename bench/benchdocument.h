@@ -1,11 +1,12 @@
 #pragma once
 
-// What the benchmarks share: boxes closed at once, the memory figures of
+// What the benchmarks share: a document made as a main window's is, the memory figures of
 // /proc/self/status, and the generated document of 100,000 themes (plain and
 // rich texts, marks and links, four levels deep, or all as siblings) that the
 // same fixed numbers build in every run.
 
-#include "diagnostics.h"
+#include "headless.h"
+#include "settings.h"
 #include "quilldata.h"
 #include "quillitem.h"
 
@@ -13,6 +14,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <QPointer>
+
+#include <memory>
 #include <vector>
 
 namespace Bench {
@@ -24,17 +28,28 @@ const int markEvery = 97;
 const int linkEvery = 101;
 const int richEvery = 3;
 
-// Nothing may wait for a user: every box is closed at once.
-class ClosedBoxes : public MessagePresenter
+// A document as a main window has it: the window the document sees, the
+// window's settings, and the document made with both.
+struct WindowDocument
 {
-public:
-    void showMessage(const QString &, const QString &, int, QWidget *) override {}
-    bool askYesNo(const QString &, const QString &, QWidget *) override { return false; }
-    int askChoice(const QString &, const QString &, const QString &, const QStringList &, int, int escapeIndex,
-                  QWidget *) override
+    WindowDocument()
+        : document(std::make_unique<QuillData>(&window, nullptr, &settings))
     {
-        return escapeIndex;
     }
+    ~WindowDocument()
+    {
+        // The companion outlives a window's document; here it goes with it.
+        QPointer<QuillData> companion = document->companion();
+        document->clearAll();
+        document.reset();
+        delete companion.data();
+    }
+    WindowDocument(const WindowDocument &) = delete;
+    WindowDocument &operator=(const WindowDocument &) = delete;
+
+    Headless::Window window;
+    Settings settings;
+    std::unique_ptr<QuillData> document;
 };
 
 // The kB figure of one line of /proc/self/status.

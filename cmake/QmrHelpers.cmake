@@ -18,6 +18,18 @@ function(qmr_add_library name)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
         target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${qtlibs})
+        # Ninja reruns moc only when a file it already knew changes; when the
+        # glob finds another set of files, moc's stamp goes, so that a new
+        # header reaches moc in an existing build folder too.
+        set(source_list ${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.txt)
+        set(known_sources)
+        if(EXISTS ${source_list})
+            file(READ ${source_list} known_sources)
+        endif()
+        if(NOT known_sources STREQUAL "${sources}")
+            file(WRITE ${source_list} "${sources}")
+            file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+        endif()
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -75,10 +75,14 @@ void ThemeRef::swap(ThemeRef &other) noexcept
     std::swap(m_item, other.m_item);
 }
 
-Action::Action(UndoRedo *unit)
-    : m_undoRedo(unit)
+Action::Action(UndoRedo *unit, ActionKind kind, int ownSize, QuillItem *touched)
+    : m_kind(kind)
+    , m_size(24 + ownSize)
+    , m_undoRedo(unit)
 {
     m_serial = ++liveActions;
+    if (touched && m_undoRedo)
+        m_undoRedo->setLastTouchedItem(touched);
 }
 
 Action::~Action()
@@ -106,12 +110,6 @@ bool Action::isValid() const
     return true;
 }
 
-void Action::touch(QuillItem *item)
-{
-    if (m_undoRedo)
-        m_undoRedo->setLastTouchedItem(item);
-}
-
 void Action::noteTouched(QuillItem *focus, std::initializer_list<const QuillItem *> touched)
 {
     if (!m_undoRedo)
@@ -125,27 +123,24 @@ void Action::noteTouched(QuillItem *focus, std::initializer_list<const QuillItem
         m_undoRedo->setLastTouchedItem(focus);
 }
 
-void pushOrDiscard(UndoRedo *unit, Action *action)
+void pushOrDiscard(UndoRedo *unit, std::unique_ptr<Action> action)
 {
-    if (!unit || !unit->pushAction(action))
-        delete action;
+    if (unit)
+        unit->pushAction(std::move(action));
 }
 
 ReplaceMarkLinkAct::ReplaceMarkLinkAct(MLStorage *storage, int id, QuillItem *oldItem, QuillItem *newItem,
                                        UndoRedo *unit)
-    : Action(unit)
+    : Action(unit, ActionKind::ReplaceMarkLinkAct, 16, newItem)
     , m_oldItem(oldItem)
     , m_newItem(newItem)
     , m_id(id)
     , m_storage(storage)
 {
-    m_kind = ActionKind::ReplaceMarkLinkAct;
     pointerAssert(oldItem, 14015, "ReplaceMarkItemAct");
     pointerAssert(newItem, 14016, "ReplaceMarkItemAct2");
     pointerAssert(storage, 14017, "ReplaceMarkItemAct3");
     assertReport(id != 0, 14018, QStringLiteral("ReplaceMarkItemAct4"));
-    touch(newItem);
-    m_size += 16;
 }
 
 void ReplaceMarkLinkAct::exchange()
@@ -169,16 +164,19 @@ void ReplaceMarkLinkAct::redo()
 
 InsertMarkLinkAct::InsertMarkLinkAct(MLStorage *storage, QuillItem *item, int preferredId, int validId,
                                      UndoRedo *unit)
-    : Action(unit)
+    : InsertMarkLinkAct(ActionKind::InsertMarkLinkAct, storage, item, preferredId, validId, unit)
+{
+}
+
+InsertMarkLinkAct::InsertMarkLinkAct(ActionKind kind, MLStorage *storage, QuillItem *item, int preferredId,
+                                     int validId, UndoRedo *unit)
+    : Action(unit, kind, 16, item)
     , m_item(item)
     , m_preferredId(preferredId)
     , m_validId(validId)
     , m_storage(storage)
 {
-    m_kind = ActionKind::InsertMarkLinkAct;
     assertReport(storage != nullptr, 96010, QStringLiteral("InsertMarkLinkAct::_1"));
-    touch(item);
-    m_size += 16;
 }
 
 void InsertMarkLinkAct::insertEntry()
@@ -221,9 +219,8 @@ void InsertMarkLinkAct::redo()
 }
 
 DeleteMarkLinkAct::DeleteMarkLinkAct(int validId, MLStorage *storage, QuillItem *item, UndoRedo *unit)
-    : InsertMarkLinkAct(storage, item, 0, validId, unit)
+    : InsertMarkLinkAct(ActionKind::DeleteMarkLinkAct, storage, item, 0, validId, unit)
 {
-    m_kind = ActionKind::DeleteMarkLinkAct;
 }
 
 void DeleteMarkLinkAct::undo()
@@ -237,17 +234,14 @@ void DeleteMarkLinkAct::redo()
 }
 
 ChangeIntFieldQI::ChangeIntFieldQI(QuillItem *item, int column, int oldValue, int newValue, UndoRedo *unit)
-    : Action(unit)
+    : Action(unit, ActionKind::ChangeIntFieldQI, 16, item)
     , m_column(column)
     , m_oldValue(oldValue)
     , m_newValue(newValue)
     , m_item(item)
 {
-    m_kind = ActionKind::ChangeIntFieldQI;
     assertReport(item != nullptr, 14006, QStringLiteral("ChangeIntFieldCLVI1"));
     assertReport(column >= -14 && column <= -1, 14007, QStringLiteral("ChangeIntFieldCLVI2"));
-    touch(item);
-    m_size += 16;
 }
 
 void ChangeIntFieldQI::store(int value)
@@ -274,16 +268,13 @@ void ChangeIntFieldQI::redo()
 
 ChangeStringFieldQI::ChangeStringFieldQI(QuillItem *item, int column, const QString &oldText,
                                          const QString &newText, UndoRedo *unit)
-    : Action(unit)
+    : Action(unit, ActionKind::ChangeStringFieldQI, 8 + 2 * (oldText.size() + newText.size()), item)
     , m_column(column)
     , m_oldText(oldText)
     , m_newText(newText)
     , m_item(item)
 {
-    m_kind = ActionKind::ChangeStringFieldQI;
     assertReport(item != nullptr, 0, QStringLiteral("ChangeStringFieldQI"));
-    touch(item);
-    m_size += 8 + 2 * (oldText.size() + newText.size());
 }
 
 void ChangeStringFieldQI::store(const QString &text)
@@ -307,15 +298,12 @@ void ChangeStringFieldQI::redo()
 }
 
 InsertQI::InsertQI(QuillItem *item, QuillItem *parent, UndoRedo *unit)
-    : Action(unit)
+    : Action(unit, ActionKind::InsertQI, 8, item)
     , m_parent(parent)
     , m_item(item)
 {
-    m_kind = ActionKind::InsertQI;
     assertReport(item != nullptr, 96005, QStringLiteral("InsertQI"));
     assertReport(parent != nullptr, 96004, QStringLiteral("InsertQI1"));
-    touch(item);
-    m_size += 8;
 }
 
 void InsertQI::redo()
@@ -347,15 +335,12 @@ void InsertQI::undo()
 }
 
 TakeQI::TakeQI(QuillItem *item, UndoRedo *unit)
-    : Action(unit)
+    : Action(unit, ActionKind::TakeQI, 12, item)
     , m_prevSibling(previousOf(item))
     , m_parent(parentOf(item))
     , m_item(item)
 {
-    m_kind = ActionKind::TakeQI;
     checkPlacedItem(item, 14009, "TakeQI", 14010, "TakeQI1");
-    touch(item);
-    m_size += 12;
 }
 
 void TakeQI::redo()
@@ -379,14 +364,8 @@ void TakeQI::undo()
     if (QuillItem *holder = item->parent())
         holder->takeUR(item);
     if (QuillItem *previous = m_prevSibling.get()) {
-        // The recording state found is the one left behind.
-        UndoRedo *unit = parent->owner() ? parent->owner()->undoRedo() : nullptr;
-        const bool wasRecording = unit && unit->isEnabled();
-        if (unit)
-            unit->setEnabled(false);
+        const RecordingPause pause(parent->owner() ? parent->owner()->undoRedo() : nullptr);
         item->moveUR(previous);
-        if (unit)
-            unit->setEnabled(wasRecording);
     } else {
         parent->insertUR(item);
     }
@@ -395,12 +374,15 @@ void TakeQI::undo()
 }
 
 IncItemCounterQD::IncItemCounterQD(QuillData *document, UndoRedo *unit)
-    : Action(unit)
+    : IncItemCounterQD(ActionKind::IncItemCounterQD, document, unit)
+{
+}
+
+IncItemCounterQD::IncItemCounterQD(ActionKind kind, QuillData *document, UndoRedo *unit)
+    : Action(unit, kind, 8)
     , m_document(document)
 {
-    m_kind = ActionKind::IncItemCounterQD;
     assertReport(document != nullptr, 14014, QStringLiteral("IncItemCounterLLV"));
-    m_size += 8;
 }
 
 void IncItemCounterQD::increment()
@@ -426,9 +408,8 @@ void IncItemCounterQD::redo()
 }
 
 DecItemCounterQD::DecItemCounterQD(QuillData *document, UndoRedo *unit)
-    : IncItemCounterQD(document, unit)
+    : IncItemCounterQD(ActionKind::DecItemCounterQD, document, unit)
 {
-    m_kind = ActionKind::DecItemCounterQD;
 }
 
 void DecItemCounterQD::undo()
@@ -442,16 +423,13 @@ void DecItemCounterQD::redo()
 }
 
 MoveQI::MoveQI(QuillItem *item, QuillItem *, QuillItem *, QuillItem *target, UndoRedo *unit)
-    : Action(unit)
+    : Action(unit, ActionKind::MoveQI, 16, item)
     , m_oldParent(parentOf(item))
     , m_oldPrevSibling(previousOf(item))
     , m_target(target)
     , m_item(item)
 {
-    m_kind = ActionKind::MoveQI;
     checkPlacedItem(item, 96007, "MoveCLVI", 96006, "MoveCLVI1");
-    touch(item);
-    m_size += 16;
 }
 
 void MoveQI::redo()
@@ -483,10 +461,9 @@ void MoveQI::undo()
     noteTouched(item, {item});
 }
 
-SeriesMarker::SeriesMarker(UndoRedo *unit)
-    : Action(unit)
+SeriesMarker::SeriesMarker(UndoRedo *unit, ActionKind kind)
+    : Action(unit, kind, 8)
 {
-    m_size += 8;
     // The fingerprint only feeds a check that writes to the debug log; taking
     // it costs a walk over all marks and links, so it waits for the log.
     if (unit && unit->owner() && debugLogActive()) {
@@ -504,9 +481,8 @@ void SeriesMarker::checkChecksum(const char *where) const
 }
 
 BeginAct::BeginAct(UndoRedo *unit)
-    : SeriesMarker(unit)
+    : SeriesMarker(unit, ActionKind::BeginAct)
 {
-    m_kind = ActionKind::BeginAct;
 }
 
 void BeginAct::undo()
@@ -519,9 +495,8 @@ void BeginAct::redo()
 }
 
 EndAct::EndAct(int seriesLength, UndoRedo *unit)
-    : SeriesMarker(unit)
+    : SeriesMarker(unit, ActionKind::EndAct)
 {
-    m_kind = ActionKind::EndAct;
     m_name = QStringLiteral("End");
     m_seriesLength = seriesLength;
 }
@@ -536,12 +511,18 @@ void EndAct::redo()
 }
 
 SaveBeforeActionMLStorage::SaveBeforeActionMLStorage(MLStorage *storage, UndoRedo *unit)
-    : Action(unit)
+    : SaveBeforeActionMLStorage(ActionKind::SaveBeforeActionMLStorage, storage, unit)
+{
+}
+
+SaveBeforeActionMLStorage::SaveBeforeActionMLStorage(ActionKind kind, MLStorage *storage, UndoRedo *unit)
+    : Action(unit, kind, 4)
     , m_snapshot(std::make_unique<MLStorage>())
     , m_storage(storage)
 {
-    m_kind = ActionKind::SaveBeforeActionMLStorage;
-    m_size = 28 + (storage ? storage->copyUR(m_snapshot.get()) : 0);
+    // The copy's size is known once it is made.
+    if (storage)
+        m_size += storage->copyUR(m_snapshot.get());
 }
 
 SaveBeforeActionMLStorage::~SaveBeforeActionMLStorage() = default;
@@ -550,12 +531,8 @@ void SaveBeforeActionMLStorage::restore()
 {
     if (!m_storage)
         return;
-    const bool wasRecording = m_undoRedo && m_undoRedo->isEnabled();
-    if (m_undoRedo)
-        m_undoRedo->setEnabled(false);
+    const RecordingPause pause(m_undoRedo);
     m_snapshot->copyUR(m_storage);
-    if (m_undoRedo)
-        m_undoRedo->setEnabled(wasRecording);
 }
 
 void SaveBeforeActionMLStorage::undo()
@@ -568,9 +545,8 @@ void SaveBeforeActionMLStorage::redo()
 }
 
 SaveAfterActionMLStorage::SaveAfterActionMLStorage(MLStorage *storage, UndoRedo *unit)
-    : SaveBeforeActionMLStorage(storage, unit)
+    : SaveBeforeActionMLStorage(ActionKind::SaveAfterActionMLStorage, storage, unit)
 {
-    m_kind = ActionKind::SaveAfterActionMLStorage;
 }
 
 void SaveAfterActionMLStorage::undo()

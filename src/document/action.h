@@ -2,8 +2,8 @@
 
 // The undo actions: each one is one recorded change that can be made again
 // (redo) and taken back (undo) through the non-recording primitives. A
-// recording operation builds its action, calls redo() once and hands the
-// action to UndoRedo::pushAction (pushOrDiscard below).
+// recording operation builds its action, calls redo() once and hands it over
+// to UndoRedo::pushAction (pushOrDiscard below), which owns it from then on.
 
 #include <QString>
 #include <QtGlobal>
@@ -55,6 +55,8 @@ private:
 class Action
 {
 public:
+    // The last action of the process that goes takes the limboTree with it:
+    // no action is left that could put one of its themes back.
     virtual ~Action();
     virtual void undo() = 0;
     virtual void redo() = 0;
@@ -72,15 +74,15 @@ public:
     static int liveCount();
 
 protected:
-    explicit Action(UndoRedo *unit);
-    // The constructor's note of the theme it concerns.
-    void touch(QuillItem *item);
+    // ownSize: what the action adds to the base size; touched: the theme it
+    // concerns, which becomes the unit's last touched item.
+    Action(UndoRedo *unit, ActionKind kind, int ownSize, QuillItem *touched = nullptr);
     void noteTouched(QuillItem *focus, std::initializer_list<const QuillItem *> touched);
 
-    ActionKind m_kind = ActionKind::EncodeQI;
+    ActionKind m_kind;
     QString m_name;
     int m_serial = 0;
-    int m_size = 24;
+    int m_size;
     UndoRedo *m_undoRedo;
 
 private:
@@ -89,9 +91,9 @@ private:
     bool m_standaloneStep = false;
 };
 
-// Hands an action whose redo() already ran to the unit; deletes it when the
+// Hands an action whose redo() already ran to the unit; it goes when the
 // unit refuses it (or there is none), and the change stays made.
-void pushOrDiscard(UndoRedo *unit, Action *action);
+void pushOrDiscard(UndoRedo *unit, std::unique_ptr<Action> action);
 
 class ReplaceMarkLinkAct : public Action
 {
@@ -121,6 +123,8 @@ public:
     QuillItem *item() const { return m_item.get(); }
 
 protected:
+    InsertMarkLinkAct(ActionKind kind, MLStorage *storage, QuillItem *item, int preferredId, int validId,
+                      UndoRedo *unit);
     void insertEntry();
     void removeEntry();
 
@@ -207,6 +211,7 @@ public:
     int counter() const { return m_counter; }
 
 protected:
+    IncItemCounterQD(ActionKind kind, QuillData *document, UndoRedo *unit);
     void increment();
     void decrement();
 
@@ -249,7 +254,7 @@ public:
     bool isChecksumTaken() const { return m_checksumTaken; }
 
 protected:
-    explicit SeriesMarker(UndoRedo *unit);
+    SeriesMarker(UndoRedo *unit, ActionKind kind);
     void checkChecksum(const char *where) const;
 
     int m_seriesLength = 0;
@@ -283,6 +288,7 @@ public:
     void redo() override;
 
 protected:
+    SaveBeforeActionMLStorage(ActionKind kind, MLStorage *storage, UndoRedo *unit);
     void restore();
 
 private:

@@ -80,8 +80,8 @@ int readNumber(const QString &text, int pos, int *value, bool *overflow = nullpt
     return i;
 }
 
-// The position after the number that follows "<!--" at pos; -1 when the text
-// there does not begin like a tag line.
+} // namespace
+
 int tagNumberEnd(const QString &text, int pos)
 {
     if (!wordAt(text, pos, tagOpen))
@@ -95,6 +95,8 @@ int tagNumberEnd(const QString &text, int pos)
         ++i;
     return i;
 }
+
+namespace {
 
 bool isLineStart(const QString &text, int pos)
 {
@@ -512,9 +514,14 @@ QString &unescapeHashSigns(QString &text)
     return text.replace(QStringLiteral("##"), QStringLiteral("#"));
 }
 
+bool doublesHashSigns(int flags)
+{
+    return !(flags & (WriteHtml | WriteOnlyText));
+}
+
 bool escapeForCodec(const QTextCodec *codec, QString &text, int flags)
 {
-    if (!(flags & (WriteHtml | WriteOnlyText)))
+    if (doublesHashSigns(flags))
         escapeHashSigns(text);
     if (!codec || text.isEmpty())
         return false;

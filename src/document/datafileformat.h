@@ -159,6 +159,9 @@ private:
 
 // The position after the next line feed from pos on, or -1: tags stand only at line starts.
 int nextLineStart(const QString &text, int pos);
+// The position after the number that follows "<!--" at pos; -1 when the text
+// there does not begin like a tag line.
+int tagNumberEnd(const QString &text, int pos);
 // True when a line starting at pos begins like a tag line: "<!--", an optional
 // "-" and a decimal digit. Whether a "-->" follows does not matter.
 bool startsLikeTag(const QString &text, int pos);
@@ -178,7 +181,10 @@ int parseDateGroup(const QString &text, ThemeTag &tag, int pos);
 // "#" to "##" and back, in place.
 QString &escapeHashSigns(QString &text);
 QString &unescapeHashSigns(QString &text);
-// Doubles "#" (unless the flags ask for HTML or only text) and writes each
+// Whether the writer doubles "#" for these WriteFlags: in data-file text,
+// never in an HTML page or an only-text export.
+bool doublesHashSigns(int flags);
+// Doubles "#" (as doublesHashSigns says) and writes each
 // character the codec cannot encode as "&#N;"; true when it wrote any.
 bool escapeForCodec(const QTextCodec *codec, QString &text, int flags);
 // Undoes the escapes of names and texts; ok becomes false for a damaged one, which is kept as it stands.

@@ -5,29 +5,23 @@
 #include "undoredo.h"
 
 EncodeQI::EncodeQI(QuillData *document, QuillItem *item, UndoRedo *unit)
-    : Action(unit)
+    // The document, the theme and the result.
+    : Action(unit, ActionKind::EncodeQI, 9, item)
     , m_document(document)
     , m_item(item)
 {
-    m_kind = ActionKind::EncodeQI;
     pointerAssert(document, 14019, "EncodeCLVI1");
     pointerAssert(item, 14020, "EncodeCLVI2");
-    touch(item);
-    // The document, the theme and the result.
-    m_size += 9;
 }
 
 void EncodeQI::runUnrecorded(bool (QuillData::*operation)(QuillItem *))
 {
     if (!m_document)
         return;
-    UndoRedo *unit = m_document->undoRedo();
-    const bool wasRecording = unit && unit->isEnabled();
-    if (unit)
-        unit->setEnabled(false);
-    m_result = (m_document->*operation)(m_item.get());
-    if (unit)
-        unit->setEnabled(wasRecording);
+    {
+        const RecordingPause pause(m_document->undoRedo());
+        m_result = (m_document->*operation)(m_item.get());
+    }
     noteTouched(m_item.get(), {m_item.get()});
 }
 

@@ -313,10 +313,10 @@ int MLStorage::insert(QuillItem *theme, UndoRedo *unit, int number)
 {
     UndoRedo *u = unitFor(unit);
     beginUndoSeries(u, false);
-    auto *action = new InsertMarkLinkAct(this, theme, number, 0, u);
+    auto action = std::make_unique<InsertMarkLinkAct>(this, theme, number, 0, u);
     action->redo();
     const int used = action->validId();
-    pushOrDiscard(u, action);
+    pushOrDiscard(u, std::move(action));
     if (used < 0)
         emit linkInserted(theme);
     endUndoSeries(u, false);
@@ -328,9 +328,9 @@ void MLStorage::replaceMarkItem(int number, UndoRedo *unit, QuillItem *oldTheme,
     UndoRedo *u = unitFor(unit);
     beginUndoSeries(u, false);
     // Made without a unit, so that it never moves the last touched theme.
-    auto *action = new ReplaceMarkLinkAct(this, number, oldTheme, newTheme, nullptr);
+    auto action = std::make_unique<ReplaceMarkLinkAct>(this, number, oldTheme, newTheme, nullptr);
     action->redo();
-    pushOrDiscard(u, action);
+    pushOrDiscard(u, std::move(action));
     endUndoSeries(u, false);
 }
 
@@ -349,9 +349,9 @@ void MLStorage::removeLinks(MarkRecord *record, UndoRedo *unit)
         while ((record = findMarkRecord(number)) && record->links) {
             LinkNode *node = record->links;
             QuillItem *link = node->item;
-            auto *action = new DeleteMarkLinkAct(-number, this, link, u);
+            auto action = std::make_unique<DeleteMarkLinkAct>(-number, this, link, u);
             action->redo();
-            pushOrDiscard(u, action);
+            pushOrDiscard(u, std::move(action));
             // A node the primitive could not remove must not hold the loop.
             record = findMarkRecord(number);
             if (record && record->links == node)
@@ -384,9 +384,9 @@ void MLStorage::deleteEntry(int number, UndoRedo *unit, QuillItem *theme)
     }
     const auto removeEntry = [this, u](int entryNumber, QuillItem *entryTheme) {
         if (isRecording(u)) {
-            auto *action = new DeleteMarkLinkAct(entryNumber, this, entryTheme, u);
+            auto action = std::make_unique<DeleteMarkLinkAct>(entryNumber, this, entryTheme, u);
             action->redo();
-            pushOrDiscard(u, action);
+            pushOrDiscard(u, std::move(action));
         } else {
             delUR(entryNumber, entryTheme);
         }
@@ -483,16 +483,13 @@ quint32 MLStorage::identifierCrc() const
     return bytes.isEmpty() ? 0 : crc32(bytes.constData(), bytes.size());
 }
 
-void MLStorage::clear(UndoRedo *unit, bool skipSnapshots)
+void MLStorage::clear(UndoRedo *unit)
 {
+    // Not recorded: the records go, and the themes that carried their numbers
+    // are gone or told by their own recorded changes.
     UndoRedo *u = unitFor(unit);
     beginUndoSeries(u, false);
-    const bool snapshots = !skipSnapshots && isRecording(u);
-    if (snapshots)
-        delete new SaveBeforeActionMLStorage(this, u);
     freeRecords();
-    if (snapshots)
-        delete new SaveAfterActionMLStorage(this, u);
     endUndoSeries(u, false);
 }
 
@@ -502,7 +499,7 @@ int MLStorage::copyUR(MLStorage *target) const
     if (!target)
         return copyBaseSize;
     debugTrace(QStringLiteral("copyUR 2"));
-    target->clear(nullptr, true);
+    target->clear(nullptr);
     debugTrace(QStringLiteral("copyUR 3"));
     int size = copyBaseSize;
     if (!m_records.empty())

@@ -119,7 +119,8 @@ public:
     // Records up to this number keep their place when their mark goes (set by packing).
     int arrayCount() const { return m_arrayCount; }
 
-    void clear(UndoRedo *unit, bool skipSnapshots);
+    // Drops every record, in a series on the unit but unrecorded.
+    void clear(UndoRedo *unit);
     // Makes the target an exact copy of this registry; returns the size of the copy.
     int copyUR(MLStorage *target) const;
 

@@ -77,13 +77,13 @@ public:
                 m_registries.push_back(registry);
         }
         for (MLStorage *registry : m_registries)
-            pushOrDiscard(m_unit, new HeldSnapshot<SaveBeforeActionMLStorage>(registry, m_unit));
+            pushOrDiscard(m_unit, std::make_unique<HeldSnapshot<SaveBeforeActionMLStorage>>(registry, m_unit));
     }
     ~BulkSnapshots()
     {
         // The registry already is as the copy says: its redo need not run now.
         for (MLStorage *registry : m_registries)
-            pushOrDiscard(m_unit, new HeldSnapshot<SaveAfterActionMLStorage>(registry, m_unit));
+            pushOrDiscard(m_unit, std::make_unique<HeldSnapshot<SaveAfterActionMLStorage>>(registry, m_unit));
     }
     BulkSnapshots(const BulkSnapshots &) = delete;
     BulkSnapshots &operator=(const BulkSnapshots &) = delete;
@@ -202,7 +202,7 @@ MLStorage *MLStorage::move(MLStorage *target, UndoRedo *unit)
     {
         const BulkSnapshots snapshots(u, {this, target});
         if (!target->m_records.empty() || target->m_arrayCount != 0)
-            target->clear(unit, false);
+            target->clear(unit);
         target->m_records = std::move(m_records);
         target->m_arrayCount = m_arrayCount;
         m_records.clear();
@@ -246,8 +246,11 @@ void MLStorage::mergeStorage(MLStorage *other, UndoRedo *unit, const QList<Quill
         const int r = record->id;
         if (!record->mark) {
             // Links to a mark that the loaded text does not hold join the mark
-            // of this registry, or take their placeholders' places.
-            if (markItem(r)) {
+            // of this registry, or take their placeholders' places. The
+            // placeholders carry the numbers as they are now, which a pack may
+            // have changed since the text was written: with them the text's
+            // number is not looked up, and a link without one becomes ordinary.
+            if (placeholders || markItem(r)) {
                 while ((record = other->findMarkRecord(r)) && record->links) {
                     QuillItem *link = record->links->item;
                     QuillItem *placeholder = placeholderFor(-r);

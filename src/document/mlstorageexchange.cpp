@@ -48,14 +48,11 @@ bool MLStorage::exchangeMarkLinkUR(QuillItem *&mark, QuillItem *&link)
     QuillData *document = mark ? mark->owner() : nullptr;
     if (!document || !link)
         return false;
-    const bool wasRecording = document->isUndoRedoEnabled();
-    document->setUndoRedoEnabled(false);
+    const RecordingPause pause(document->undoRedo());
     MarkRecord *record = findMarkRecord(mark->getMarkLinkId());
     LinkNode *node = record && record->mark == mark ? record->findLink(link) : nullptr;
-    if (!node) {
-        document->setUndoRedoEnabled(wasRecording);
+    if (!node)
         return false;
-    }
     MarkItemContent content;
     document->copyMarkItem(link, content);
     node->item = mark;
@@ -67,6 +64,9 @@ bool MLStorage::exchangeMarkLinkUR(QuillItem *&mark, QuillItem *&link)
         link->setTableColumnsWidth(mark->tableColumnsWidth());
     }
     document->setAsLink(mark);
+    // The coded flag went with the content: a link that keeps it would turn
+    // into an encrypted branch of its own once it lost its mark.
+    mark->setCoded(false);
     const int number = record->id;
     emit idChanged(link, number);
     emit idChanged(mark, -number);
@@ -77,6 +77,5 @@ bool MLStorage::exchangeMarkLinkUR(QuillItem *&mark, QuillItem *&link)
             mark->insertAt(mark->childCount(), child);
         }
     }
-    document->setUndoRedoEnabled(wasRecording);
     return true;
 }

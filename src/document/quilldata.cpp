@@ -11,6 +11,7 @@
 #include "settings.h"
 #include "undoredo.h"
 
+#include <QScopedValueRollback>
 #include <QWidget>
 
 namespace {
@@ -118,11 +119,9 @@ void QuillData::initPermanent()
         // The history is gone, so the old tree goes without being recorded:
         // the registry whole, then the themes without recursion, so that a
         // deep tree cannot exhaust the stack.
-        const bool wasRecording = m_undoRedo->isEnabled();
-        m_undoRedo->setEnabled(false);
-        m_storage.clear(nullptr, true);
+        const RecordingPause pause(m_undoRedo);
+        m_storage.clear(nullptr);
         destroyUnrecorded(oldRoot);
-        m_undoRedo->setEnabled(wasRecording);
     }
     debugLog(QStringLiteral("QDinitPermanent 3"));
     emit cleared();
@@ -149,19 +148,15 @@ void QuillData::initPermanent()
 
 void QuillData::clear()
 {
-    const bool wasClearing = m_clearing;
-    m_clearing = true;
+    const QScopedValueRollback<bool> clearing(m_clearing, true);
     initPermanent();
-    m_clearing = wasClearing;
 }
 
 void QuillData::clearAll()
 {
-    const bool wasRecording = isUndoRedoEnabled();
-    setUndoRedoEnabled(false);
+    const RecordingPause pause(m_undoRedo);
     m_undoRedo->discardHistory();
-    const bool wasClearing = m_clearing;
-    m_clearing = true;
+    const QScopedValueRollback<bool> clearing(m_clearing, true);
     clear();
     if (m_companion)
         m_companion->clearAll();
@@ -170,8 +165,6 @@ void QuillData::clearAll()
     m_reminderThemeItem = nullptr;
     m_dateReminder.reset();
     m_reminder.reset();
-    m_clearing = wasClearing;
-    setUndoRedoEnabled(wasRecording);
 }
 
 void QuillData::registerLLV(DocumentView *view)
@@ -368,10 +361,10 @@ int QuillData::incItemCounter()
 {
     if (!isRecording())
         return incItemCounterUR();
-    auto *action = new IncItemCounterQD(this, m_undoRedo);
+    auto action = std::make_unique<IncItemCounterQD>(this, m_undoRedo);
     action->redo();
     const int counter = action->counter();
-    pushOrDiscard(m_undoRedo, action);
+    pushOrDiscard(m_undoRedo, std::move(action));
     return counter;
 }
 
@@ -379,10 +372,10 @@ int QuillData::decItemCounter()
 {
     if (!isRecording())
         return decItemCounterUR();
-    auto *action = new DecItemCounterQD(this, m_undoRedo);
+    auto action = std::make_unique<DecItemCounterQD>(this, m_undoRedo);
     action->redo();
     const int counter = action->counter();
-    pushOrDiscard(m_undoRedo, action);
+    pushOrDiscard(m_undoRedo, std::move(action));
     return counter;
 }
 

@@ -21,8 +21,6 @@
 #include <functional>
 #include <memory>
 
-class DataFileReader;
-class DataFileWriter;
 class DocumentTable;
 class DocumentView;
 class DocumentWindow;
@@ -30,6 +28,7 @@ class ReminderScheduler;
 class Settings;
 class StringTree;
 class ExportMode;
+class LoadSession;
 class ThemeTag;
 class UndoRedo;
 class QByteArray;
@@ -177,7 +176,7 @@ public:
     bool moveItem(QuillItem *theme, QuillItem *after);
     bool takeItem(QuillItem *theme);
     bool takeItemAndInsertItem(QuillItem *theme, QuillItem *newParent);
-    // Called before a new value of setting 66 is stored.
+    // Called before a new value of sidTrashEnable is stored.
     void setTrashEnabled(bool on);
     QuillItem *insertThemeAbove(QuillItem *theme);
     QuillItem *insertThemeBelow(QuillItem *theme);
@@ -240,8 +239,16 @@ public:
     void pasteToMarkItem(const MarkItemContent &content, QuillItem *theme);
 
     // Text from a data file
-    // False when the user cancels the load in the conflict question.
+    // False when the user cancels the load in the conflict question. The Trash
+    // texts count for the load session installed.
     bool setLoadedText(QuillItem *theme, const QString &text);
+    // The reader's two ways in. The load whose findings the document reports
+    // (the Trash texts it reads, the themes it destroys); returns the one before.
+    LoadSession *setLoadSession(LoadSession *session);
+    // At the end of a load: the settings theme, the reminder theme and the
+    // Trash the session found become the document's, or go.
+    void adoptLoadedThemes(LoadSession &session, int flags, const QString &fileName, const QDateTime &fileTime,
+                           bool silent);
 
     // Deleting. answer is the forever question's answer: -1 not asked, 0 no, 1 yes.
     // A rescue theme takes the marks and links of the branch; keepTheme leaves the theme itself.
@@ -251,8 +258,10 @@ public:
     void deleteItems(MarkedTreeItemList *list, bool permanently);
     bool deleteChildren(QuillItem *theme, bool useTrash, int *answer);
     void clearTrash();
-    // Before a branch is replaced by its encrypted form: its marks and links go to the rescue theme.
-    void moveOutMarksAndLinks(QuillItem *theme, QuillItem *rescue);
+    // Before a branch is replaced by its encrypted form: its marks and links go to the rescue theme,
+    // also the placeholders of a closed encrypted branch inside it. False when one could not go:
+    // it stays with the themes around it.
+    bool moveOutMarksAndLinks(QuillItem *theme, QuillItem *rescue);
     bool deleteForever(QuillItem *theme, bool deleteLinks);
     void deleteLinksOfMark(QuillItem *theme, int *answer);
     void deleteThemeWithoutSubthemes(QuillItem *theme);
@@ -339,7 +348,7 @@ public:
     // Steps up to the root: 0 for the root, -1 when the parents never reach it.
     int getLevel(const QuillItem *theme) const;
 
-    // Table themes: the record of a link is its mark's; header sets live in setting 62
+    // Table themes: the record of a link is its mark's; header sets live in sidTableHeader
     void setTableHeader(QuillItem *theme, const QString &name);
     QList<int> tableColumnsWidth(QuillItem *theme) const;
     void setTableColumnsWidth(QuillItem *theme, const QList<int> &widths);
@@ -349,7 +358,7 @@ public:
     // The column titles of the set; false, and the one title "1", without a usable set.
     bool tableHeaderColumns(QStringList &list, const QString &name) const;
     bool tableHeaderColumnsOf(QStringList &list, QuillItem *theme) const;
-    // Adds to setting 62 the sets of a data file's header line that it does not hold yet.
+    // Adds to sidTableHeader the sets of a data file's header line that it does not hold yet.
     void mergeTableHeaders(const QString &text);
     // Renames the header set from to to in the table records of the branch.
     void exchangeTableHeader(const QString &from, const QString &to, QuillItem *branch, int mode);
@@ -413,6 +422,8 @@ public:
     int parseTagAt(const QString &text, ThemeTag &tag, int pos);
     QTextCodec *codecFromSettingsTheme(const QString &text);
     void setCurrentFormatVersion();
+    // Whether the theme lies in the branch of the branch root, or of a theme of the marked list.
+    bool isInWrittenPart(QuillItem *theme, QuillItem *branchRoot, const MarkedTreeItemList *markedList);
     // The theme's own text, read as data-file text, becomes its subthemes.
     bool generateTree(QuillItem *theme);
     bool pasteCopyBuffer(QuillItem *theme, const QString &buffer);
@@ -482,7 +493,8 @@ public:
     QString askPassword(bool withRepeat, const QString &label);
     using PasswordQuestion = std::function<QString(bool withRepeat, const QString &label, QWidget *parent)>;
     static void setPasswordQuestion(PasswordQuestion question);
-    // Turns an opened encrypted branch into its closed form; false changes nothing.
+    // Turns an opened encrypted branch into its closed form, the opened branches
+    // inside it first; false leaves it opened.
     bool encodeAndReplaceBranch(QuillItem *theme, const QString &password);
     // True when the branch is closed afterwards; an ordinary theme is made encrypted first.
     bool closeCodedBranch(QuillItem *theme);
@@ -509,6 +521,10 @@ public:
     QString codedBranchFileText(QuillItem *theme, const QString &password, int level,
                                 const MarkedTreeItemList *markedList = nullptr, int flags = 0,
                                 QuillItem *branchRoot = nullptr);
+    // The same with the password the document holds: the one way the writer
+    // reaches it, and it only ever gets the ciphertext.
+    QString closedBranchFileText(QuillItem *theme, int level, const MarkedTreeItemList *markedList, int flags,
+                                 QuillItem *branchRoot);
     // A new first child of the theme's mark, whose encrypted branch is opened first.
     QuillItem *insertThemeInto(QuillItem *theme);
     // The next link of the theme's mark; a link inside a closed branch opens it and gives null.
@@ -567,6 +583,8 @@ signals:
     void storeEditBoxTextSignal();
     void needUpdateStatusBar();
     void themeTypeChanged(QuillItem *theme);
+    // A delete is about to take the theme away: into the Trash, or for good
+    // (then for every theme of its branch). Undo and redo do not tell.
     void beforeDeleteItem(QuillItem *theme);
     void beforeMoveItem(QuillItem *theme);
     void dataChanged();
@@ -576,6 +594,10 @@ signals:
 
 private:
     bool isRecording() const;
+    // Says "Cannot do it" when themes may not be loaded under the mark.
+    bool refusesPastedThemes(QuillItem *mark);
+    // takeItemAndInsertItem; a rescue may also take a theme out of a closed encrypted branch.
+    bool moveToParent(QuillItem *theme, QuillItem *newParent, bool outOfClosedBranch);
     // Destroys a branch that left the tree without an undo action holding it.
     void destroyUnrecorded(QuillItem *branch);
     void forgetDestroyed(const QuillItem *item);
@@ -591,6 +613,9 @@ private:
     bool storeItemDescription(QuillItem *theme, const QString &text, bool touchDate);
     bool isRefusedTarget(QuillItem *mark);
     bool storeLoadedText(QuillItem *theme, const QString &text);
+    // The coded or Trash flag of a theme read from text, recorded like any
+    // field: a redo of the load that brought the theme gives it back with it.
+    void setThemeFlag(QuillItem *theme, int flag, bool on);
     int trashStep(QuillItem *theme, QuillItem *trash, int *answer);
     bool deleteForGood(QuillItem *theme, int *answer, QuillItem *rescue, bool keepTheme);
     // Only compares the pointer: the theme may be gone.
@@ -634,19 +659,19 @@ private:
     bool m_isLoad = false;
     // Deletion: the themes destroyed while a list is deleted.
     QSet<const QuillItem *> *m_destroyedWatch = nullptr;
-    // Data file: one load's Trash and its rename bits, and the plaintext guard
-    // (while set, the reader and the writer quote no text in the logs).
-    friend class DataFileReader;
-    friend class DataFileWriter;
-    bool isInWrittenPart(QuillItem *theme, QuillItem *branchRoot, const MarkedTreeItemList *markedList);
+    // Data file: the load running, and the plaintext guard (while set, the
+    // reader and the writer quote no text in the logs).
+    void adoptSettingsTheme(LoadSession &session);
+    void adoptReminderTheme(LoadSession &session, const QString &fileName, const QDateTime &fileTime, bool silent);
+    void adoptTrash(LoadSession &session, int flags);
     QString askDataCodec(const QString &fileName, const QString &proposedName);
     // The character set a file is read in; null when there is none (the question cancelled).
+    // asked: the user chose it.
     QTextCodec *codecForFile(const QString &fileName, int flags, const QByteArray &bytes, bool namesCodec,
-                             const QString &namedCodec);
-    enum LoadRenameBit { LoadRenamedReminder = 1, LoadRenamedSettings = 2, LoadRenamedTrash = 4 };
-    QuillItem *m_loadTrash = nullptr;
-    bool m_loadTrashFound = false;
-    int m_loadRenameBits = 0;
+                             const QString &namedCodec, bool *asked);
+    QTextCodec *askCodecForFile(const QString &fileName, int flags, const QByteArray &bytes);
+    void reportInvalidBytes(const QString &fileName, const QTextCodec *codec, int count, bool silent);
+    LoadSession *m_loadSession = nullptr;
     bool m_handlingPlaintext = false;
 
     // Encrypted branches
@@ -658,6 +683,8 @@ private:
     static int paddedCipherSize(int size);
     // The recording entry of encodeBranch and decodeBranch.
     bool runCodedAction(QuillItem *theme, bool encode);
+    // Closes the opened encrypted branches of the branch but the kept one.
+    void closeOpenedBranches(QuillItem *branch, QuillItem *keep);
     // A placeholder whose number a branch copy dropped: an empty leaf named by a number.
     static bool isFormerPlaceholder(const QuillItem *theme);
     // After a failed load of its plaintext: the branch and the numbers as they were before.

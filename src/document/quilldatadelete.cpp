@@ -6,10 +6,12 @@
 
 #include "diagnostics.h"
 #include "limbotree.h"
+#include "loadsession.h"
 #include "reminderscheduler.h"
 #include "undoredo.h"
 
 #include <QSet>
+#include <QScopedValueRollback>
 
 #include <deque>
 
@@ -85,6 +87,7 @@ int QuillData::trashStep(QuillItem *theme, QuillItem *trash, int *answer)
     }
     if (isInBranch(trash, theme))
         return TrashRefuses;
+    emit beforeDeleteItem(theme);
     return takeItemAndInsertItem(theme, trash) ? MovedToTrash : TrashRefuses;
 }
 
@@ -100,11 +103,12 @@ bool QuillData::deleteItem(QuillItem *theme, bool useTrash, int *answer, QuillIt
     // A system theme lives in the companion, which deletes it, counts it and
     // records it; this document only lets go of it.
     QuillData *home = theme->owner();
-    if (home && home != this && !isInLimboTree(theme)) {
-        const int homeLinksAnswer = home->m_deleteLinksAnswer;
-        home->m_deleteLinksAnswer = m_deleteLinksAnswer;
-        const bool result = home->deleteItem(theme, useTrash, answer, rescue, keepTheme);
-        home->m_deleteLinksAnswer = homeLinksAnswer;
+    if (home && home != this && home != existingLimboTree()) {
+        bool result = false;
+        {
+            const QScopedValueRollback<int> linksAnswer(home->m_deleteLinksAnswer, m_deleteLinksAnswer);
+            result = home->deleteItem(theme, useTrash, answer, rescue, keepTheme);
+        }
         if (result && !keepTheme)
             forgetLeavingTheme(theme);
         return result;
@@ -140,6 +144,8 @@ bool QuillData::deleteForGood(QuillItem *theme, int *answer, QuillItem *rescue, 
     };
     std::deque<Frame> frames;
     const auto enter = [&](QuillItem *entered, bool keep) {
+        if (!keep)
+            emit beforeDeleteItem(entered);
         entered->setTemporaryBit(QuillItem::bitBeingDeleted, true);
         // With a rescue theme the marks and links keep their numbers.
         if (!rescue) {
@@ -169,7 +175,7 @@ bool QuillData::deleteForGood(QuillItem *theme, int *answer, QuillItem *rescue, 
                 continue;
             }
             QuillData *home = child->owner();
-            if (home && home != this && !isInLimboTree(child)) {
+            if (home && home != this && home != existingLimboTree()) {
                 result = deleteItem(child, false, answer, rescue, false);
                 continue;
             }
@@ -187,7 +193,9 @@ bool QuillData::deleteForGood(QuillItem *theme, int *answer, QuillItem *rescue, 
             if (rescue && leaving->getMarkLinkId() != 0) {
                 if (leaving->isMark())
                     setDescription(leaving, QString(), false);
-                takeItemAndInsertItem(leaving, rescue);
+                // A theme that stays keeps its parent and every theme above it:
+                // they would go with it and leave its number behind.
+                result = moveToParent(leaving, rescue, true);
             } else {
                 deleteThemeWithoutSubthemes(leaving);
             }
@@ -223,21 +231,22 @@ void QuillData::deleteItems(MarkedTreeItemList *list, bool permanently)
     // those destroyed are noted here, those waiting for undo are out of the tree.
     QSet<const QuillItem *> destroyed;
     QSet<const QuillItem *> *outerWatch = m_destroyedWatch;
-    m_destroyedWatch = &destroyed;
-    int answer = -1;
-    beginEditTree();
-    beginUndoSeries();
-    for (QuillItem *theme : themes) {
-        if (destroyed.contains(theme) || !isLiveInTree(theme))
-            continue;
-        const bool useTrash = !permanently && isTrashEnabled();
-        m_deleteLinksAnswer = theme == m_root ? -1 : 0;
-        deleteItem(theme, useTrash, &answer);
-        m_deleteLinksAnswer = 0;
+    {
+        const QScopedValueRollback<QSet<const QuillItem *> *> watch(m_destroyedWatch, &destroyed);
+        int answer = -1;
+        beginEditTree();
+        beginUndoSeries();
+        for (QuillItem *theme : themes) {
+            if (destroyed.contains(theme) || !isLiveInTree(theme))
+                continue;
+            const bool useTrash = !permanently && isTrashEnabled();
+            m_deleteLinksAnswer = theme == m_root ? -1 : 0;
+            deleteItem(theme, useTrash, &answer);
+            m_deleteLinksAnswer = 0;
+        }
+        endUndoSeries();
+        endEditTree(true);
     }
-    endUndoSeries();
-    endEditTree(true);
-    m_destroyedWatch = outerWatch;
     if (outerWatch)
         outerWatch->unite(destroyed);
 }
@@ -339,19 +348,20 @@ void QuillData::deleteThemeWithoutSubthemes(QuillItem *theme)
     endEditTree(true);
 }
 
-void QuillData::moveOutMarksAndLinks(QuillItem *theme, QuillItem *rescue)
+bool QuillData::moveOutMarksAndLinks(QuillItem *theme, QuillItem *rescue)
 {
     if (!theme || !rescue)
-        return;
+        return false;
     beginEditTree();
     beginUndoSeries();
     m_deleteLinksAnswer = -1;
     int answer = -1;
-    deleteItem(theme, false, &answer, rescue, true);
+    const bool moved = deleteItem(theme, false, &answer, rescue, true);
     setDescription(theme, QString(), false);
     m_deleteLinksAnswer = 0;
     endUndoSeries();
     endEditTree(true);
+    return moved;
 }
 
 void QuillData::destroyUnrecorded(QuillItem *branch)
@@ -387,8 +397,8 @@ void QuillData::forgetDestroyed(const QuillItem *item)
         m_settingsThemeItem = nullptr;
     if (item == m_reminderThemeItem)
         m_reminderThemeItem = nullptr;
-    if (item == m_loadTrash)
-        m_loadTrash = nullptr;
+    if (m_loadSession)
+        m_loadSession->forget(item);
 }
 
 void QuillData::destroyBranch(QuillItem *branch)

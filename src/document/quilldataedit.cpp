@@ -80,15 +80,13 @@ bool QuillData::createTrash()
         return false;
     // Not recorded: an undo that took the Trash away would leave the document
     // pointing at a theme outside its tree.
-    const bool wasRecording = isUndoRedoEnabled();
-    setUndoRedoEnabled(false);
+    const RecordingPause pause(m_undoRedo);
     beginEditTree();
     QuillItem *trash = insertTopChild(m_root, tr("Trash"), QLatin1String(trashMarker));
     trash->setTrash(true);
     m_trashItem = trash;
     setDateCreation(trash, currentLocalDate());
     endEditTree(true);
-    setUndoRedoEnabled(wasRecording);
     return true;
 }
 
@@ -191,6 +189,11 @@ bool QuillData::takeItem(QuillItem *theme)
 
 bool QuillData::takeItemAndInsertItem(QuillItem *theme, QuillItem *newParent)
 {
+    return moveToParent(theme, newParent, false);
+}
+
+bool QuillData::moveToParent(QuillItem *theme, QuillItem *newParent, bool outOfClosedBranch)
+{
     if (!theme) {
         assertReport(false, 18013, QStringLiteral("takeItemAndInsertItem1"));
         return false;
@@ -206,7 +209,7 @@ bool QuillData::takeItemAndInsertItem(QuillItem *theme, QuillItem *newParent)
         return false;
     QuillItem *oldMark = findMark(oldParent);
     QuillItem *newMark = findMark(newParent);
-    if (oldMark != newMark && (isInClosedCodedBranch(oldMark) || isInClosedCodedBranch(newMark)))
+    if (oldMark != newMark && ((!outOfClosedBranch && isInClosedCodedBranch(oldMark)) || isInClosedCodedBranch(newMark)))
         return false;
     beginEditTree();
     beginUndoSeries();

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QScopedValueRollback>
 #include <QTextStream>
 
 namespace {
@@ -120,6 +121,7 @@ bool QuillData::encodeAndReplaceBranch(QuillItem *theme, const QString &password
     if (!root || !root->isCoded())
         return false;
     emit needCollapse(root);
+    closeOpenedBranches(root, root);
     bool ok = false;
     const QString block = codedBlock(root, password, &ok);
     if (!ok)
@@ -140,12 +142,17 @@ bool QuillData::encodeAndReplaceBranch(QuillItem *theme, const QString &password
     if (!result)
         assertReport(false, 18058, QStringLiteral("LinkListView::encodeAndReplaceBranch"));
     if (result) {
-        moveOutMarksAndLinks(root, transfer);
+        // A mark or link that could not move still stands in the branch; the
+        // block holds it all, so it is stored all the same.
+        result = moveOutMarksAndLinks(root, transfer);
+        assertReport(result, 18072, QStringLiteral("LinkListView::encodeAndReplaceBranch1"));
         emptied = true;
         for (QuillItem *child = transfer->firstChild(); child; child = child->nextSibling())
             setThemeName(child, QString::number(qAbs(qint64(child->getMarkLinkId()))));
-        result = takeItemAndInsertItem(transfer, root);
-        assertReport(result, 18059, QStringLiteral("LinkListView::encodeAndReplaceBranch2"));
+        if (result) {
+            result = takeItemAndInsertItem(transfer, root);
+            assertReport(result, 18059, QStringLiteral("LinkListView::encodeAndReplaceBranch2"));
+        }
         if (result) {
             result = allChildrenAsSibling(transfer);
             assertReport(result, 18060, QStringLiteral("LinkListView::encodeAndReplaceBranch3"));
@@ -215,10 +222,14 @@ bool QuillData::runCodedAction(QuillItem *theme, bool encode)
         return encode ? closeCodedBranch(theme) : openCodedBranch(theme);
     if (!theme)
         return false;
-    EncodeQI *action = encode ? new EncodeQI(this, theme, m_undoRedo) : new DecodeQI(this, theme, m_undoRedo);
+    std::unique_ptr<EncodeQI> action;
+    if (encode)
+        action = std::make_unique<EncodeQI>(this, theme, m_undoRedo);
+    else
+        action = std::make_unique<DecodeQI>(this, theme, m_undoRedo);
     action->redo();
     const bool result = action->result();
-    pushOrDiscard(m_undoRedo, action);
+    pushOrDiscard(m_undoRedo, std::move(action));
     // The steps before no longer fit the tree: nothing is left to undo.
     m_undoRedo->requestClear();
     return result;
@@ -273,26 +284,24 @@ int QuillData::decodeBranchWithPassword(QuillItem *theme, const QString &passwor
     m_storage.copyUR(&registry);
     setCurrentFormatVersion();
     setItemDescription(root, QString(), false);
-    const bool wasHandlingPlaintext = m_handlingPlaintext;
-    m_handlingPlaintext = true;
-    const bool loaded = loadDataFromStream(plaintext, root, LoadIntoItem | LoadBuffer, nullptr,
-                                           QDateTime::currentDateTime(), QLatin1String(bufferFileName), true, nullptr,
-                                           false, &placeholders, true, false);
-    m_handlingPlaintext = wasHandlingPlaintext;
+    bool loaded = false;
+    {
+        const QScopedValueRollback<bool> handlingPlaintext(m_handlingPlaintext, true);
+        loaded = loadDataFromStream(plaintext, root, LoadIntoItem | LoadBuffer, nullptr, QDateTime::currentDateTime(),
+                                    QLatin1String(bufferFileName), true, nullptr, false, &placeholders, true, false);
+    }
     wipeString(plaintext);
     if (!loaded) {
         restoreClosedBranch(root, codedText, registry, placeholders);
         return DecodeLoadFailed;
     }
 
-    const int linksAnswer = m_deleteLinksAnswer;
-    m_deleteLinksAnswer = -1;
+    const QScopedValueRollback<int> linksAnswer(m_deleteLinksAnswer, -1);
     for (QuillItem *placeholder : qAsConst(placeholders)) {
         int answer = -1;
         if (placeholder->parent() == root)
             deleteItem(placeholder, false, &answer);
     }
-    m_deleteLinksAnswer = linksAnswer;
     return DecodeDone;
 }
 
@@ -367,23 +376,30 @@ bool QuillData::openCodedBranch(QuillItem *theme)
 
 bool QuillData::setDocumentPassword(const QString &newPassword, QuillItem *excepted)
 {
-    if (hasPassword()) {
-        // Every opened branch belongs to the one password held: those of the old one close with it.
-        QuillItem *keep = findMark(excepted);
-        BranchStatistics found;
-        codedRoots(&found, m_root, WalkPlain);
-        for (QuillItem *theme : qAsConst(found.codedRoots)) {
-            if (theme->isLink() || theme == keep || isClosedCodedTheme(theme))
-                continue;
-            encodeBranch(theme);
-        }
-    }
+    // Every opened branch belongs to the one password held: those of the old one close with it.
+    if (hasPassword())
+        closeOpenedBranches(m_root, findMark(excepted));
     const QString replacement = newPassword;
     wipeString(m_password);
     m_password = replacement;
     if (m_undoRedo)
         m_undoRedo->requestClear();
     return true;
+}
+
+void QuillData::closeOpenedBranches(QuillItem *branch, QuillItem *keep)
+{
+    BranchStatistics found;
+    codedRoots(&found, branch, WalkPlain);
+    // The innermost first: closing a branch destroys what lies inside it, which
+    // comes after it in the walk, so each closes after all it holds, and each
+    // inner one keeps a block of its own.
+    for (int i = found.codedRoots.size() - 1; i >= 0; --i) {
+        QuillItem *theme = found.codedRoots.at(i);
+        if (theme->isLink() || theme == keep || isClosedCodedTheme(theme))
+            continue;
+        encodeBranch(theme);
+    }
 }
 
 bool QuillData::changePassword(const QString &newPassword, QuillItem *excepted)
@@ -439,6 +455,12 @@ QString QuillData::codedBranchFileText(QuillItem *theme, const QString &password
                 + themeHeaderLine(inside, level, markedList, flags, branchRoot, false, number, nullptr, true);
     }
     return text;
+}
+
+QString QuillData::closedBranchFileText(QuillItem *theme, int level, const MarkedTreeItemList *markedList, int flags,
+                                       QuillItem *branchRoot)
+{
+    return codedBranchFileText(theme, m_password, level, markedList, flags, branchRoot);
 }
 
 QuillItem *QuillData::insertThemeInto(QuillItem *theme)

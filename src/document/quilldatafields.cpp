@@ -4,9 +4,12 @@
 
 #include "quilldata.h"
 
+#include "action.h"
 #include "diagnostics.h"
 #include "foreignhtml.h"
+#include "loadsession.h"
 #include "texttohtml.h"
+#include "undoredo.h"
 
 #include <QColor>
 #include <QStringList>
@@ -381,6 +384,17 @@ bool QuillData::setLoadedText(QuillItem *theme, const QString &text)
     return result;
 }
 
+void QuillData::setThemeFlag(QuillItem *theme, int flag, bool on)
+{
+    const int oldWord = theme->rawInt(QuillItem::colTypeFlags);
+    const int newWord = on ? oldWord | flag : oldWord & ~flag;
+    if (newWord == oldWord)
+        return;
+    auto action = std::make_unique<ChangeIntFieldQI>(theme, QuillItem::colTypeFlags, oldWord, newWord, m_undoRedo);
+    action->redo();
+    pushOrDiscard(m_undoRedo, std::move(action));
+}
+
 bool QuillData::storeLoadedText(QuillItem *theme, const QString &loaded)
 {
     // A link keeps no text of its own.
@@ -399,20 +413,16 @@ bool QuillData::storeLoadedText(QuillItem *theme, const QString &loaded)
             return false;
     }
     QString text = loaded;
-    if (mainWindow() && text == QLatin1String(trashMarker)) {
-        if (!m_loadTrashFound) {
-            theme->setTrash(true);
-            m_loadTrash = theme;
-            m_loadTrashFound = true;
-        } else {
+    if (mainWindow() && m_loadSession && text == QLatin1String(trashMarker)) {
+        if (m_loadSession->takeTrash(theme))
+            setThemeFlag(theme, flagTrash, true);
+        else
             text.clear();
-            m_loadRenameBits |= LoadRenamedTrash;
-        }
     }
     // The Trash refuses a text, so it keeps an empty one.
     setDescription(theme, text, false);
     if (isClosedCodedTheme(theme))
-        theme->setCoded(true);
+        setThemeFlag(theme, flagCoded, true);
     setIntIfChanged(theme, QuillItem::colCursorPosition, text.size());
     setIntIfChanged(theme, QuillItem::colScrollPosition, -1);
     return true;

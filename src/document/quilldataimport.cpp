@@ -14,18 +14,25 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QScopedValueRollback>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProgressBar>
 #include <QTextCodec>
 
+#include <cerrno>
 #include <vector>
+
+#include <dirent.h>
 
 namespace {
 
 const QChar lineFeed = QLatin1Char('\n');
 const QChar cellSeparator = QLatin1Char('\t');
 const QChar pathSeparator = QLatin1Char('\\');
+// The most unreadable folders that the report of one import names.
+const int unreadableFoldersShown = 20;
 // The folder import counts its entries round this scale.
 const int dirTreeProgressMaximum = 1000;
 const QDir::Filters dirTreeFilters =
@@ -101,6 +108,26 @@ QString dirListingLine(const QFileInfo &entry, const DirTreeOptions &options)
     return line;
 }
 
+// An empty listing can also mean that the folder could not be opened, which
+// the listing does not tell: "" when it can be, else the reason.
+QString folderOpenError(const QString &path)
+{
+    DIR *dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir)
+        return qt_error_string(errno);
+    ::closedir(dir);
+    return QString();
+}
+
+QString unreadableFoldersReport(const QStringList &folders)
+{
+    QStringList shown = folders.mid(0, unreadableFoldersShown);
+    if (folders.size() > shown.size())
+        shown.append(QuillData::tr("and %1 more").arg(folders.size() - shown.size()));
+    return QuillData::tr("These folders could not be read; their themes stay without their listing:\n%1")
+        .arg(shown.join(lineFeed));
+}
+
 } // namespace
 
 void QuillData::setDirTreeQuestion(DirTreeQuestion question)
@@ -164,12 +191,20 @@ void QuillData::loadDIRTree(const QDir &folder, QuillItem *theme, QProgressBar *
         QString text;
     };
     std::vector<Level> levels;
-    const auto enter = [this, &levels](const QDir &dir, QuillItem *owner) {
+    // A folder that cannot be read is reported once the rest is imported.
+    QStringList unreadable;
+    const auto enter = [this, &levels, &unreadable](const QDir &dir, QuillItem *owner) {
         beginEditTree();
         QString text = getDescription(owner, true);
         if (!text.isEmpty() && !text.endsWith(lineFeed))
             text += lineFeed;
-        levels.push_back({owner, dir.entryInfoList(dirTreeFilters, dir.sorting()), 0, std::move(text)});
+        QFileInfoList entries = dir.entryInfoList(dirTreeFilters, dir.sorting());
+        if (entries.isEmpty()) {
+            const QString error = folderOpenError(dir.absolutePath());
+            if (!error.isEmpty())
+                unreadable.append(QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(dir.absolutePath()), error));
+        }
+        levels.push_back({owner, std::move(entries), 0, std::move(text)});
         QCoreApplication::processEvents();
     };
     // Only an ordinary theme takes the folder's listing: a link would hand it to
@@ -221,6 +256,8 @@ void QuillData::loadDIRTree(const QDir &folder, QuillItem *theme, QProgressBar *
         subfolder.setPath(entry.absoluteFilePath());
         enter(subfolder, subtheme);
     }
+    if (!unreadable.isEmpty())
+        showWarning(unreadableFoldersReport(unreadable), mainWindow());
 }
 
 bool QuillData::parseDirListing(const QString &listing, QuillItem *target, QProgressBar *progressBar,
@@ -242,65 +279,65 @@ bool QuillData::parseDirListing(const QString &listing, QuillItem *target, QProg
     const QDate fileDate = fileTime.isValid() ? fileTime.date() : currentLocalDate();
     const QString dateFormat = QLocale().dateFormat(QLocale::ShortFormat);
     const QLatin1String dirWord(dirEntryWord);
-    const bool wasLoading = m_isLoad;
     beginEditTree();
-    m_isLoad = true;
     beginUndoSeries();
-    QuillItem *current = root;
-    QString collected;
-    const auto handOver = [this, &current, &collected]() {
-        setDescription(current, collected, false);
-        setDescriptionPosition(current, collected.size());
-        collected.clear();
-    };
-    QCoreApplication::processEvents();
-    for (int start = 0;;) {
-        if (progressBar)
-            progressBar->setValue(start);
-        int end = text.indexOf(lineFeed, start);
-        const bool lastLine = end < 0;
-        if (lastLine)
-            end = text.size();
-        QString line = text.mid(start, end - start);
-        line.remove(QLatin1Char('\r'));
-        const int drive = line.indexOf(QLatin1String(driveSeparator));
-        const int dirAt = line.indexOf(dirWord);
-        if (drive > 0) {
-            if (line.endsWith(pathSeparator))
-                line.chop(1);
-            handOver();
-            current = QuillItem::findThemeByPath(root, importedPath(line.mid(drive - 1)));
-            if (!current) {
-                current = createTopChild(root, QString(), QString());
-                setThemeName(current, importedName(headerName(line)));
-                setDateCreation(current, fileDate);
-                setDateModification(current, fileDate);
+    {
+        const QScopedValueRollback<bool> loading(m_isLoad, true);
+        QuillItem *current = root;
+        QString collected;
+        const auto handOver = [this, &current, &collected]() {
+            setDescription(current, collected, false);
+            setDescriptionPosition(current, collected.size());
+            collected.clear();
+        };
+        QCoreApplication::processEvents();
+        for (int start = 0;;) {
+            if (progressBar)
+                progressBar->setValue(start);
+            int end = text.indexOf(lineFeed, start);
+            const bool lastLine = end < 0;
+            if (lastLine)
+                end = text.size();
+            QString line = text.mid(start, end - start);
+            line.remove(QLatin1Char('\r'));
+            const int drive = line.indexOf(QLatin1String(driveSeparator));
+            const int dirAt = line.indexOf(dirWord);
+            if (drive > 0) {
+                if (line.endsWith(pathSeparator))
+                    line.chop(1);
+                handOver();
+                current = QuillItem::findThemeByPath(root, importedPath(line.mid(drive - 1)));
+                if (!current) {
+                    current = createTopChild(root, QString(), QString());
+                    setThemeName(current, importedName(headerName(line)));
+                    setDateCreation(current, fileDate);
+                    setDateModification(current, fileDate);
+                }
+            } else if (dirAt >= 0) {
+                int nameStart = dirAt + dirWord.size();
+                while (nameStart < line.size() && isBlankChar(line.at(nameStart)))
+                    ++nameStart;
+                const QString name = line.mid(nameStart);
+                if (name != QLatin1String(".") && name != QLatin1String("..")) {
+                    // A subdirectory can be named like a system theme too.
+                    QuillItem *child = insertBottomChild(current, importedName(name), QString());
+                    const QDate date = listingDate(line, dateFormat, fileDate);
+                    setDateCreation(child, date);
+                    setDateModification(current, date);
+                }
+            } else {
+                collected += line;
+                collected += lineFeed;
             }
-        } else if (dirAt >= 0) {
-            int nameStart = dirAt + dirWord.size();
-            while (nameStart < line.size() && isBlankChar(line.at(nameStart)))
-                ++nameStart;
-            const QString name = line.mid(nameStart);
-            if (name != QLatin1String(".") && name != QLatin1String("..")) {
-                // A subdirectory can be named like a system theme too.
-                QuillItem *child = insertBottomChild(current, importedName(name), QString());
-                const QDate date = listingDate(line, dateFormat, fileDate);
-                setDateCreation(child, date);
-                setDateModification(current, date);
-            }
-        } else {
-            collected += line;
-            collected += lineFeed;
+            if (lastLine)
+                break;
+            start = end + 1;
         }
-        if (lastLine)
-            break;
-        start = end + 1;
+        if (!collected.isEmpty())
+            handOver();
+        if (!m_settings || m_settings->iValue(sidDescriptionGoToEnd) == 0)
+            resetPositions(root);
     }
-    if (!collected.isEmpty())
-        handOver();
-    if (!m_settings || m_settings->iValue(sidDescriptionGoToEnd) == 0)
-        resetPositions(root);
-    m_isLoad = wasLoading;
     endUndoSeries();
     endEditTree(true);
     return true;

@@ -281,7 +281,7 @@ QuillItem *QuillData::getComplementForExchangeMarkLink(QuillItem *theme)
     QuillItem *mark = theme->isLink() ? partner : theme;
     if (isInBranchOfMark(link, mark, true))
         return nullptr;
-    if (isInClosedCodedBranch(findMark(link->parent())))
+    if (isInClosedCodedBranch(findMark(link->parent())) || isInClosedCodedBranch(findMark(mark->parent())))
         return nullptr;
     // The Trash keeps its role: it is never made a link, nor its text given to another theme.
     if (mark->isTrash() || link->isTrash())

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QVector>
 
@@ -96,11 +97,12 @@ void QuillData::mergeBranch(QuillItem *target, QuillItem *loaded)
         // The one top theme stands for the target: links to it follow the target.
         if (source != loaded)
             source->setMergeMatch(existing);
-        MergeCache cache;
-        m_mergeCache = &cache;
-        mergeMatch(existing, source, MatchThemes, 1, true);
-        mergeMatch(existing, source, MatchLinks, 1, true);
-        m_mergeCache = nullptr;
+        {
+            MergeCache cache;
+            const QScopedValueRollback<MergeCache *> matching(m_mergeCache, &cache);
+            mergeMatch(existing, source, MatchThemes, 1, true);
+            mergeMatch(existing, source, MatchLinks, 1, true);
+        }
         mergeChildren(existing, source);
         keepRefusedThemes(existing, source);
         if (source != loaded)

@@ -9,6 +9,7 @@
 #include "debuglog.h"
 #include "diagnostics.h"
 #include "encodingdialog.h"
+#include "loadsession.h"
 #include "reminderscheduler.h"
 #include "settings.h"
 #include "textutils.h"
@@ -24,6 +25,8 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <optional>
+#include <limits>
 #include <type_traits>
 
 namespace {
@@ -77,11 +80,40 @@ QString lastHeaderValue(const QString &text, int headerLength, const char *key)
     return at < 0 ? QString() : headerValue(text, at + int(qstrlen(key)));
 }
 
-bool decodesCleanly(const QTextCodec *codec, const QByteArray &bytes)
+// The text, and how many bytes the codec could not read in it.
+QString decodedText(const QTextCodec *codec, const QByteArray &bytes, int *invalid)
 {
     QTextCodec::ConverterState state;
-    codec->toUnicode(bytes.constData(), bytes.size(), &state);
-    return state.invalidChars == 0;
+    QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (invalid)
+        *invalid = state.invalidChars;
+    return text;
+}
+
+bool decodesCleanly(const QTextCodec *codec, const QByteArray &bytes)
+{
+    int invalid = 0;
+    decodedText(codec, bytes, &invalid);
+    return invalid == 0;
+}
+
+// Whether a line begins like a tag line: "<!--", an optional "-" and a digit.
+// A data file holds one at least; without a format line, a file without any is none.
+bool holdsTagLine(const QByteArray &bytes)
+{
+    const int open = int(qstrlen(tagOpen));
+    const char *data = bytes.constData();
+    const int size = bytes.size();
+    for (int pos = bytes.startsWith(utf8ByteOrderMark) ? int(qstrlen(utf8ByteOrderMark)) : 0; pos >= 0 && pos < size;) {
+        int digit = pos + open;
+        if (digit < size && data[digit] == '-')
+            ++digit;
+        if (digit < size && qstrncmp(data + pos, tagOpen, uint(open)) == 0 && data[digit] >= '0' && data[digit] <= '9')
+            return true;
+        const int feed = bytes.indexOf('\n', pos);
+        pos = feed < 0 ? -1 : feed + 1;
+    }
+    return false;
 }
 
 // Header lines 1 and 2 of a data file as its bytes hold them.
@@ -113,12 +145,63 @@ FileHeader readFileHeader(const QByteArray &bytes)
     if (format >= 0) {
         found.hasFormatLine = true;
         found.formatAtStart = format == 0;
-        parseInt(header, &found.formatVersion, format + int(qstrlen(formatVersionKey)));
+        const int digits = format + int(qstrlen(formatVersionKey));
+        const int end = parseInt(header, &found.formatVersion, digits);
+        // A number too large for an int is a version far newer, not none.
+        const QStringRef number = header.midRef(digits, end - digits);
+        if (found.formatVersion == 0 && !number.startsWith(QLatin1Char('-'))
+            && number.count(QLatin1Char('0')) != number.size()) {
+            found.formatVersion = std::numeric_limits<int>::max();
+        }
     }
     return found;
 }
 
 } // namespace
+
+// The warnings a load can give once per record. Every case goes to the
+// System log; the user sees one box per kind, with how many more there were,
+// so that a damaged file of many records does not raise a box for each.
+class RepeatedWarnings
+{
+public:
+    enum Kind { TagError, DamagedText, KindCount };
+
+    // boxed: this case asks for a box, which comes once the load has read its records.
+    void add(Kind kind, const QString &text, QWidget *parent, bool boxed)
+    {
+        showWarning(text, parent, true);
+        Entry &entry = m_entries[kind];
+        if (entry.count++ == 0)
+            entry.first = text;
+        entry.boxed = entry.boxed || boxed;
+    }
+
+    void showBoxes(QWidget *parent)
+    {
+        for (Entry &entry : m_entries) {
+            if (entry.boxed) {
+                QString text = entry.first;
+                if (entry.count > 1)
+                    text += QLatin1Char('\n')
+                            + QuillData::tr("%n more case(s) like it in this text; the System log lists them all.",
+                                            nullptr, entry.count - 1);
+                messagePresenter()->showMessage(QCoreApplication::translate("QMRApplication", "Warning"), text,
+                                                ReportWarningKind, parent);
+            }
+            entry = Entry();
+        }
+    }
+
+private:
+    struct Entry
+    {
+        QString first;
+        int count = 0;
+        bool boxed = false;
+    };
+    Entry m_entries[KindCount];
+};
 
 // One run of the load loop: the target, what the records found, and the
 // common end that adopts it.
@@ -139,9 +222,6 @@ private:
     QuillItem *placeRecord(QuillItem *&current, int &currentLevel, int level);
     void applyTag(QuillItem *theme, const ThemeTag &tag, const QString &name);
     QString decodedOrReported(const QString &text, QuillItem *theme, bool silent);
-    void adoptSettingsTheme();
-    void adoptReminderTheme();
-    void adoptTrash();
     void forgetLeftThemes(const QSet<const QuillItem *> &destroyed);
 
     QuillData &m_doc;
@@ -152,14 +232,14 @@ private:
     bool m_silent = false;
     bool m_asCurrent = false;
     QProgressBar *m_progressBar = nullptr;
-    QuillItem *m_foundSettings = nullptr;
-    QuillItem *m_foundReminder = nullptr;
     QuillItem *m_firstTopLevel = nullptr;
     bool m_singleTopLevel = false;
     QuillItem *m_visible = nullptr;
     QList<QuillItem *> m_expand;
     bool m_cancelled = false;
     bool m_underLinkReported = false;
+    RepeatedWarnings m_warnings;
+    LoadSession m_session;
 };
 
 void QuillData::setCodecQuestion(CodecQuestion question)
@@ -203,34 +283,51 @@ QTextCodec *QuillData::codecFromSettingsTheme(const QString &text)
     const QString key = m_settings->key(sidmnDataLocale);
     if (key.isEmpty())
         return nullptr;
+    // The nearest tag line before each occurrence of the key names the theme
+    // that holds it. One walk forward over the lines serves every occurrence,
+    // so a text full of the key costs no more than its length.
+    int nextLine = 0;
+    int close = 0;
+    int tagEnd = -1;
+    bool settingsTag = false;
     for (int at = text.indexOf(key); at >= 0; at = text.indexOf(key, at + 1)) {
-        // The nearest tag line before the key names the theme that holds it.
-        for (int open = text.lastIndexOf(QLatin1String(tagOpen), at); open >= 0;
-             open = open > 0 ? text.lastIndexOf(QLatin1String(tagOpen), open - 1) : -1) {
-            const int end = tagEndAt(text, open);
-            if (end == open)
+        for (; nextLine >= 0 && nextLine <= at; nextLine = nextLineStart(text, nextLine)) {
+            const int numberEnd = tagNumberEnd(text, nextLine);
+            if (numberEnd < 0)
                 continue;
-            int lineEnd = text.indexOf(lineFeed, end);
+            // The first "-->" after the number ends the tag; it only moves forward.
+            if (close >= 0 && close < numberEnd)
+                close = text.indexOf(QLatin1String(tagClose), numberEnd);
+            if (close < 0) {
+                // No tag can end any more.
+                nextLine = -1;
+                break;
+            }
+            if (close + int(qstrlen(tagClose)) == tagEnd)
+                continue;
+            tagEnd = close + int(qstrlen(tagClose));
+            int lineEnd = text.indexOf(lineFeed, tagEnd);
             if (lineEnd < 0)
                 lineEnd = text.size();
-            QString name = text.mid(end, lineEnd - end);
+            QString name = text.mid(tagEnd, lineEnd - tagEnd);
             name.remove(QLatin1Char('\r'));
-            if (name == m_settingsThemeName) {
-                int pos = at + key.size();
-                int number = 0;
-                QString value;
-                if (readSettingValue(text, pos, number, value, nullptr) == 1)
-                    return QTextCodec::codecForName(value.toLatin1());
-            }
-            break;
+            settingsTag = name == m_settingsThemeName;
         }
+        if (!settingsTag)
+            continue;
+        int pos = at + key.size();
+        int number = 0;
+        QString value;
+        if (readSettingValue(text, pos, number, value, nullptr) == 1)
+            return QTextCodec::codecForName(value.toLatin1());
     }
     return nullptr;
 }
 
 QTextCodec *QuillData::codecForFile(const QString &fileName, int flags, const QByteArray &bytes, bool namesCodec,
-                                    const QString &namedCodec)
+                                    const QString &namedCodec, bool *asked)
 {
+    *asked = false;
     const bool dataFile = !(flags & LoadAnyText);
     if (dataFile) {
         QTextCodec *named = namesCodec ? QTextCodec::codecForName(namedCodec.toLatin1()) : nullptr;
@@ -253,6 +350,13 @@ QTextCodec *QuillData::codecForFile(const QString &fileName, int flags, const QB
                 return locale;
         }
     }
+    *asked = true;
+    return askCodecForFile(fileName, flags, bytes);
+}
+
+QTextCodec *QuillData::askCodecForFile(const QString &fileName, int flags, const QByteArray &bytes)
+{
+    const bool dataFile = !(flags & LoadAnyText);
     QString proposed;
     if (flags & LoadDirListing)
         proposed = QLatin1String(dirListingCodecName);
@@ -324,6 +428,11 @@ int QuillData::loadData(const QString &fileName, QuillItem *parent, int flags, Q
     FileHeader header;
     if (dataFile) {
         header = readFileHeader(bytes);
+        // Neither a format line nor a single record: text of some other program.
+        if (!header.hasFormatLine && !holdsTagLine(bytes)) {
+            showError(tr("The file \"%1\" is not a data file of Quillmere.").arg(fileName), mainWindow());
+            return LoadNothingRead;
+        }
         if (header.formatVersion > currentFormatVersion) {
             showWarning(tr("File has format of new version of Quillmere. Data will be lost! For correct work take "
                            "last version of Quillmere."));
@@ -333,10 +442,26 @@ int QuillData::loadData(const QString &fileName, QuillItem *parent, int flags, Q
     }
     m_formatVersion = header.formatVersion;
 
-    QTextCodec *codec = codecForFile(fileName, flags, bytes, header.hasLocaleLine, header.codecName);
+    bool asked = false;
+    QTextCodec *codec = codecForFile(fileName, flags, bytes, header.hasLocaleLine, header.codecName, &asked);
     if (!codec)
         return LoadNothingRead;
-    QString text = codec->toUnicode(bytes);
+    int invalid = 0;
+    QString text = decodedText(codec, bytes, dataFile ? &invalid : nullptr);
+    if (invalid > 0) {
+        // Read so, those characters would become replacement marks, and the
+        // next save would write them over the file: the user chooses, and is
+        // told again when the choice cannot read every byte either.
+        reportInvalidBytes(fileName, codec, invalid, silent);
+        if (!asked) {
+            codec = askCodecForFile(fileName, flags, bytes);
+            if (!codec)
+                return LoadNothingRead;
+            text = decodedText(codec, bytes, &invalid);
+            if (invalid > 0)
+                reportInvalidBytes(fileName, codec, invalid, silent);
+        }
+    }
     bytes = QByteArray();
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -356,8 +481,10 @@ int QuillData::loadData(const QString &fileName, QuillItem *parent, int flags, Q
         const int locale = text.indexOf(QLatin1String(dataLocaleKey));
         const int quote = text.indexOf(QLatin1Char('"'), locale + int(qstrlen(dataLocaleKey)));
         recordsStart = text.indexOf(QLatin1String(rootRecordStart), quote + 1);
-        if (recordsStart < 0)
+        if (recordsStart < 0) {
+            showError(tr("The file \"%1\" is damaged: it holds no root theme.").arg(fileName), mainWindow());
             return LoadFailed;
+        }
     }
     if (hasCrcLine)
         text.chop(crcLineLength);
@@ -370,6 +497,13 @@ int QuillData::loadData(const QString &fileName, QuillItem *parent, int flags, Q
     return header.hasFormatLine ? Loaded : LoadedOldFormat;
 }
 
+void QuillData::reportInvalidBytes(const QString &fileName, const QTextCodec *codec, int count, bool silent)
+{
+    showWarning(tr("The file \"%1\" holds %n byte(s) that are not valid in the character set \"%2\".", nullptr, count)
+                    .arg(fileName, QString::fromLatin1(codec->name())),
+                mainWindow(), silent);
+}
+
 bool QuillData::loadDataFromStream(QString text, QuillItem *parent, int flags, QProgressBar *progressBar,
                                    const QDateTime &fileTime, const QString &fileName, bool crcOk, QuillItem *other,
                                    bool restoreView, const QList<QuillItem *> *list, bool asCurrent, bool silent)
@@ -377,6 +511,16 @@ bool QuillData::loadDataFromStream(QString text, QuillItem *parent, int flags, Q
     DataFileReader reader(*this);
     return reader.load(std::move(text), parent, flags, progressBar, fileTime, fileName, crcOk, other, restoreView,
                        list, asCurrent, silent);
+}
+
+bool QuillData::refusesPastedThemes(QuillItem *mark)
+{
+    // A closed encrypted branch holds only its placeholders: any other theme
+    // in it would keep the branch from opening again.
+    if (!isInClosedCodedBranch(mark))
+        return false;
+    cannotDoIt(mainWindow());
+    return true;
 }
 
 bool QuillData::generateTree(QuillItem *theme)
@@ -388,6 +532,8 @@ bool QuillData::generateTree(QuillItem *theme)
         showError(tr("Cannot do it. The theme has subthemes"), mainWindow());
         return false;
     }
+    if (refusesPastedThemes(findMark(theme)))
+        return false;
     beginUndoSeries();
     QString text = getDescription(theme, true);
     setDescription(theme, QString(), false);
@@ -405,7 +551,7 @@ bool QuillData::pasteCopyBuffer(QuillItem *theme, const QString &buffer)
 {
     setCurrentFormatVersion();
     QuillItem *mark = findMark(theme);
-    if (buffer.isEmpty() || !mark)
+    if (buffer.isEmpty() || !mark || refusesPastedThemes(mark))
         return false;
     ::beginUndoSeries(m_undoRedo, true);
     QString text = buffer;
@@ -422,7 +568,7 @@ bool QuillData::pasteFromClipboard(QuillItem *theme)
     setCurrentFormatVersion();
     QuillItem *mark = findMark(theme);
     QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty() || !mark)
+    if (text.isEmpty() || !mark || refusesPastedThemes(mark))
         return false;
     beginEditTree();
     beginUndoSeries();
@@ -439,7 +585,7 @@ bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressB
                           bool restoreView, const QList<QuillItem *> *list, bool asCurrent, bool silent)
 {
     const bool intoItem = flags & LoadIntoItem;
-    m_target = other ? m_doc.findMark(other) : (intoItem ? m_doc.findMark(parent) : m_doc.m_root);
+    m_target = other ? m_doc.findMark(other) : (intoItem ? m_doc.findMark(parent) : m_doc.root());
     if (!m_target) {
         assertReport(false, 0, QStringLiteral("loadDataFromStream"));
         return false;
@@ -453,7 +599,7 @@ bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressB
 
     if (flags != LoadDirListing && !(flags & LoadAnyText))
         takeLeadingHeaderLines(text);
-    if (!crcOk && m_doc.m_formatVersion >= firstEscapedFormatVersion) {
+    if (!crcOk && m_doc.formatVersion() >= firstEscapedFormatVersion) {
         showWarning(
             QuillData::tr("The file \"%1\" is damaged or edited outside of Quillmere ver. 2.3 or later.").arg(fileName),
             m_doc.mainWindow(), silent);
@@ -463,10 +609,11 @@ bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressB
         progressBar->setMaximum(text.size());
         progressBar->setValue(0);
     }
-    m_doc.m_loadRenameBits = 0;
-    m_doc.m_loadTrash = nullptr;
-    m_doc.m_loadTrashFound = false;
-    const int modifiedBefore = m_doc.m_modifiedState;
+    // The document tells this load of the Trash texts it reads and the themes it destroys.
+    m_session.outer = m_doc.setLoadSession(&m_session);
+    const int modifiedBefore = m_doc.modifiedState();
+    MLStorage &storage = m_doc.storage();
+    UndoRedo *unit = m_doc.undoRedo();
 
     // The document's marks and links wait here while those of the text are registered.
     MLStorage setAside;
@@ -474,16 +621,17 @@ bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressB
                   18053, "a044");
 
     m_doc.beginEditTree();
-    const bool wasRecording = m_doc.isUndoRedoEnabled();
+    // A whole document is no step to undo: it is read without recording.
+    std::optional<RecordingPause> unrecorded;
     if (!intoItem) {
-        m_doc.setUndoRedoEnabled(false);
+        unrecorded.emplace(unit);
         // The file brings its own Trash, or a new one is made at the end.
-        if (m_doc.m_trashItem)
-            m_doc.deleteForever(m_doc.m_trashItem, true);
+        if (QuillItem *trash = m_doc.trashItem())
+            m_doc.deleteForever(trash, true);
     }
     m_doc.beginUndoSeries();
-    m_doc.m_isLoad = true;
-    m_doc.m_storage.move(&setAside, m_doc.m_undoRedo);
+    m_doc.setLoading(true);
+    storage.move(&setAside, unit);
 
     QCoreApplication::processEvents();
     const auto syslogLines = []() {
@@ -508,54 +656,39 @@ bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressB
     // A load the user cancelled ends like a complete one: the registry, the
     // Trash and the system themes must not stay half way.
     debugLog(QStringLiteral("End main loop"));
+    m_warnings.showBoxes(m_doc.mainWindow());
     if (!silent && syslogLines() != syslogBefore) {
         messagePresenter()->showMessage(QuillData::tr("Warning"),
                                         QuillData::tr("System Log takes new messages while loading"),
                                         ReportWarningKind, nullptr);
     }
     debugLog(QStringLiteral("end load data from stream 1"));
-    adoptSettingsTheme();
-    if (m_doc.m_loadRenameBits & QuillData::LoadRenamedReminder)
-        showWarning(QuillData::tr("It rename some REMINDER themes"), m_doc.mainWindow(), silent);
-    if (m_doc.m_loadRenameBits & QuillData::LoadRenamedSettings)
-        showWarning(QuillData::tr("It rename some theme with SETTINGS"), m_doc.mainWindow(), silent);
-    if (m_doc.m_loadRenameBits & QuillData::LoadRenamedTrash)
-        showWarning(QuillData::tr("It make some trash theme as ordinar"), m_doc.mainWindow(), silent);
-    debugLog(QStringLiteral("end load data from stream 2"));
-    adoptReminderTheme();
-    adoptTrash();
+    m_doc.adoptLoadedThemes(m_session, flags, fileName, m_fileTime, silent);
     debugLog(QStringLiteral("integrate"));
-    {
-        // A link that loses its mark here loses its leaf child too, which
-        // may be a theme this load still means to expand or unwrap.
-        QSet<const QuillItem *> destroyed;
-        QSet<const QuillItem *> *outerWatch = m_doc.m_destroyedWatch;
-        m_doc.m_destroyedWatch = &destroyed;
-        if (flags & LoadBuffer)
-            setAside.mergeStorage(&m_doc.m_storage, m_doc.m_undoRedo, list);
-        else
-            setAside.appendStorage(&m_doc.m_storage, m_doc.m_undoRedo);
-        setAside.move(&m_doc.m_storage, m_doc.m_undoRedo);
-        m_doc.m_destroyedWatch = outerWatch;
-        if (outerWatch)
-            outerWatch->unite(destroyed);
-        forgetLeftThemes(destroyed);
-    }
+    // A link that loses its mark here loses its leaf child too, which may be
+    // a theme this load still means to expand or unwrap.
+    m_session.watchDestroyed();
+    if (flags & LoadBuffer)
+        setAside.mergeStorage(&storage, unit, list);
+    else
+        setAside.appendStorage(&storage, unit);
+    setAside.move(&storage, unit);
+    forgetLeftThemes(m_session.destroyed());
     debugLog(QStringLiteral("end integrate"));
-    if (m_doc.m_settings && m_doc.m_settings->iValue(sidDescriptionGoToEnd) == 0)
+    if (m_doc.settings() && m_doc.settings()->iValue(sidDescriptionGoToEnd) == 0)
         m_doc.resetPositions(m_target);
     debugLog(QStringLiteral("end load data from stream 3"));
-    m_doc.m_isLoad = false;
+    m_doc.setLoading(false);
     if (asCurrent && !m_cancelled) {
         if (m_singleTopLevel && m_firstTopLevel && m_doc.findMark(m_target)) {
             QuillItem *single = m_firstTopLevel;
             m_doc.allChildrenAsSibling(single);
             m_doc.setDescription(m_target, m_doc.getDescription(single, false), false);
-            const int linksAnswer = m_doc.m_deleteLinksAnswer;
-            m_doc.m_deleteLinksAnswer = -1;
+            const int linksAnswer = m_doc.deleteLinksAnswer();
+            m_doc.setDeleteLinksAnswer(-1);
             int answer = -1;
             m_doc.deleteItem(single, false, &answer);
-            m_doc.m_deleteLinksAnswer = linksAnswer;
+            m_doc.setDeleteLinksAnswer(linksAnswer);
         } else {
             assertReport(false, 18057, QStringLiteral("loadDataFromStreamAsCurrent"));
         }
@@ -568,16 +701,17 @@ bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressB
         if (!m_doc.isCoded(theme))
             emit m_doc.needExpand(theme);
     }
-    if (restoreView && !intoItem && m_visible == m_doc.m_root && !m_doc.isCoded(m_doc.m_root))
-        emit m_doc.needExpand(m_doc.m_root);
+    if (restoreView && !intoItem && m_visible == m_doc.root() && !m_doc.isCoded(m_doc.root()))
+        emit m_doc.needExpand(m_doc.root());
     debugLog(QStringLiteral("end load data from stream 6"));
     m_doc.emitDataModified(modifiedBefore != 0);
-    if (m_doc.m_companion)
+    if (m_doc.companion())
         m_doc.setSystemThemesEnabled(true);
     m_doc.endUndoSeries();
-    m_doc.setUndoRedoEnabled(wasRecording);
+    unrecorded.reset();
     if (!intoItem)
-        m_doc.m_undoRedo->requestClear();
+        unit->requestClear();
+    m_doc.setLoadSession(m_session.outer);
     debugLog(QStringLiteral("end load data from stream 7"));
     emit m_doc.dataChanged();
     debugLog(QStringLiteral("end load data from stream 8"));
@@ -618,17 +752,18 @@ void DataFileReader::takeLeadingHeaderLines(QString &text)
 
 QString DataFileReader::decodedOrReported(const QString &text, QuillItem *theme, bool silent)
 {
-    if (m_doc.m_formatVersion < firstEscapedFormatVersion)
+    if (m_doc.formatVersion() < firstEscapedFormatVersion)
         return text;
     bool ok = true;
     const QString decoded = decodeDataText(text, &ok);
     if (!ok) {
         // The plaintext of an encrypted branch never reaches a log.
-        showWarning(m_doc.m_handlingPlaintext
-                        ? QuillData::tr("Error loading unicode simbol(s) in a text of an encrypted branch")
-                        : QuillData::tr("Error loading unicode simbol(s) in text of theme \"%1\"")
-                              .arg(m_doc.getThemePath(theme, false)),
-                    m_doc.mainWindow(), silent);
+        m_warnings.add(RepeatedWarnings::DamagedText,
+                       m_doc.isHandlingPlaintext()
+                           ? QuillData::tr("Error loading unicode simbol(s) in a text of an encrypted branch")
+                           : QuillData::tr("Error loading unicode simbol(s) in text of theme \"%1\"")
+                                 .arg(m_doc.getThemePath(theme, false)),
+                       m_doc.mainWindow(), !silent);
     }
     return decoded;
 }
@@ -686,8 +821,8 @@ QuillItem *DataFileReader::placeRecord(QuillItem *&current, int &currentLevel, i
 void DataFileReader::applyTag(QuillItem *theme, const ThemeTag &tag, const QString &name)
 {
     if (tag.visibleMarker) {
-        const bool insideSystemTheme = (m_foundSettings && m_foundSettings->isAncestorOf(theme))
-                                       || (m_foundReminder && m_foundReminder->isAncestorOf(theme));
+        const bool insideSystemTheme = (m_session.foundSettings && m_session.foundSettings->isAncestorOf(theme))
+                                       || (m_session.foundReminder && m_session.foundReminder->isAncestorOf(theme));
         if (!insideSystemTheme)
             m_visible = theme;
     }
@@ -701,13 +836,13 @@ void DataFileReader::applyTag(QuillItem *theme, const ThemeTag &tag, const QStri
     m_doc.setDateModification(theme, created.addDays(tag.dayOffset));
 
     if (tag.id != 0)
-        m_doc.setMarkLinkId(theme, m_doc.m_storage.insert(theme, m_doc.m_undoRedo, tag.id));
+        m_doc.setMarkLinkId(theme, m_doc.storage().insert(theme, m_doc.undoRedo(), tag.id));
     if (!theme->isLink()) {
         const int type = tag.hasFormatting() ? int(TextHtml) : tag.type;
         m_doc.setThemeTypeRaw(theme, type);
         if (type == TextTable) {
             // The header name is escaped with the rest of the record.
-            const QString header = m_doc.m_formatVersion >= firstEscapedFormatVersion
+            const QString header = m_doc.formatVersion() >= firstEscapedFormatVersion
                                        ? decodeDataText(tag.header, nullptr)
                                        : tag.header;
             m_doc.setTableHeader(theme, header);
@@ -718,20 +853,22 @@ void DataFileReader::applyTag(QuillItem *theme, const ThemeTag &tag, const QStri
     QString themeName = name;
     themeName.remove(QLatin1Char('\r'));
     bool nameOk = true;
-    if (m_doc.m_formatVersion >= firstEscapedFormatVersion)
+    if (m_doc.formatVersion() >= firstEscapedFormatVersion)
         themeName = decodeDataText(themeName, &nameOk);
     // A theme is a system theme only in a document of a main window.
-    const bool isReminder = m_doc.m_companion && m_doc.m_reminderThemeEnabled && themeName == m_doc.m_reminderThemeName;
-    const bool isSettings = m_doc.m_companion && m_doc.m_settingsThemeEnabled && themeName == m_doc.m_settingsThemeName;
+    const bool isReminder =
+        m_doc.companion() && m_doc.reminderThemeEnabled() && themeName == m_doc.reminderThemeName();
+    const bool isSettings =
+        m_doc.companion() && m_doc.settingsThemeEnabled() && themeName == m_doc.settingsThemeName();
     if (isReminder || isSettings) {
-        QuillItem *&found = isReminder ? m_foundReminder : m_foundSettings;
+        QuillItem *&found = isReminder ? m_session.foundReminder : m_session.foundSettings;
         if (!found) {
             found = theme;
             if (m_visible == theme)
-                m_visible = m_doc.m_root;
+                m_visible = m_doc.root();
         } else {
             themeName = m_doc.escapeSystemThemeName(themeName);
-            m_doc.m_loadRenameBits |= isReminder ? QuillData::LoadRenamedReminder : QuillData::LoadRenamedSettings;
+            m_session.renameBits |= isReminder ? LoadSession::RenamedReminder : LoadSession::RenamedSettings;
         }
     }
     m_doc.setThemeName(theme, themeName);
@@ -761,10 +898,10 @@ void DataFileReader::runLoop(const QString &text)
             lineNumber += text.midRef(countedTo, pos - countedTo).count(lineFeed);
             countedTo = pos;
             const QString warning =
-                m_doc.m_handlingPlaintext
+                m_doc.isHandlingPlaintext()
                     ? QuillData::tr("Error in a tag of an encrypted branch in line %1").arg(lineNumber)
                     : QuillData::tr("Error in tag \"%1\" in line %2").arg(tagForReport(tagText)).arg(lineNumber);
-            showWarning(warning, m_doc.mainWindow(), m_silent);
+            m_warnings.add(RepeatedWarnings::TagError, warning, m_doc.mainWindow(), !m_silent);
             level = 1;
         }
         QuillItem *theme = nullptr;
@@ -814,77 +951,97 @@ void DataFileReader::runLoop(const QString &text)
         m_cancelled = true;
 }
 
-void DataFileReader::adoptSettingsTheme()
+void QuillData::adoptLoadedThemes(LoadSession &session, int flags, const QString &fileName,
+                                  const QDateTime &fileTime, bool silent)
 {
-    QuillItem *found = m_foundSettings;
-    if (!found)
-        return;
-    if (m_doc.m_settingsThemeItem) {
-        m_doc.deleteForever(found, true);
-        return;
-    }
-    m_doc.m_settingsThemeItem = found;
-    // Refused lines are reported as settings errors; the load itself stands.
-    m_doc.readSettingsTheme(found, nullptr);
-    m_doc.takeCounted(found);
-    m_doc.m_companion->insertCounted(m_doc.m_companion->root(), found);
+    adoptSettingsTheme(session);
+    if (session.renameBits & LoadSession::RenamedReminder)
+        showWarning(tr("It rename some REMINDER themes"), mainWindow(), silent);
+    if (session.renameBits & LoadSession::RenamedSettings)
+        showWarning(tr("It rename some theme with SETTINGS"), mainWindow(), silent);
+    if (session.renameBits & LoadSession::RenamedTrash)
+        showWarning(tr("It make some trash theme as ordinar"), mainWindow(), silent);
+    debugLog(QStringLiteral("end load data from stream 2"));
+    adoptReminderTheme(session, fileName, fileTime, silent);
+    adoptTrash(session, flags);
 }
 
-void DataFileReader::adoptReminderTheme()
+void QuillData::adoptSettingsTheme(LoadSession &session)
 {
-    QuillItem *found = m_foundReminder;
+    QuillItem *found = session.foundSettings;
+    if (!found)
+        return;
+    if (m_settingsThemeItem) {
+        deleteForever(found, true);
+        return;
+    }
+    m_settingsThemeItem = found;
+    // Refused lines are reported as settings errors; the load itself stands.
+    readSettingsTheme(found, nullptr);
+    takeCounted(found);
+    m_companion->insertCounted(m_companion->root(), found);
+}
+
+void QuillData::adoptReminderTheme(LoadSession &session, const QString &fileName, const QDateTime &fileTime,
+                                   bool silent)
+{
+    QuillItem *found = session.foundReminder;
     if (!found)
         return;
     debugLog(QStringLiteral("was find reminder"));
-    if (!m_doc.m_reminderThemeItem) {
-        m_doc.m_reminderThemeItem = found;
-        const QString tasks = m_doc.branchText(found);
-        if (!tasks.isEmpty() && m_doc.m_reminder) {
-            if (m_doc.m_reminder->setScheduler(tasks, m_fileTime.date(), m_fileTime.time()) < 0) {
-                showReport(QuillData::tr("Reminder errors"), m_doc.m_reminder->errorText(), m_doc.mainWindow(), false,
-                           ReportCriticalKind);
-            }
-            if (m_doc.m_settings && m_doc.m_settings->iValue(sidReminderShowAllTaskOnStart) != 0)
-                m_doc.m_reminder->todayAllTask();
+    if (!m_reminderThemeItem) {
+        m_reminderThemeItem = found;
+        const QString tasks = branchText(found);
+        if (!tasks.isEmpty() && m_reminder) {
+            if (m_reminder->setScheduler(tasks, fileTime.date(), fileTime.time()) < 0)
+                showReport(tr("Reminder errors"), m_reminder->errorText(), mainWindow(), false, ReportCriticalKind);
+            if (m_settings && m_settings->iValue(sidReminderShowAllTaskOnStart) != 0)
+                m_reminder->todayAllTask();
         }
-        m_doc.takeCounted(found);
-        m_doc.m_companion->insertCounted(m_doc.m_companion->root(), found);
-    } else if (!m_silent && askQuestion(QuillData::tr("To append reminder task from file?"), m_doc.mainWindow())) {
-        QString name = QFileInfo(m_fileName).baseName();
-        if (name.isEmpty() || name == m_doc.m_reminderThemeName || name == m_doc.m_settingsThemeName)
-            name = QuillData::tr("new file");
-        m_doc.setThemeName(found, name);
-        m_doc.takeCounted(found);
-        m_doc.m_companion->insertCounted(m_doc.m_reminderThemeItem, found);
-        showWarning(QuillData::tr("Please open Reminder dialog and store tasks for apply new tasks"),
-                    m_doc.mainWindow(), false);
+        takeCounted(found);
+        m_companion->insertCounted(m_companion->root(), found);
+    } else if (!silent && askQuestion(tr("To append reminder task from file?"), mainWindow())) {
+        QString name = QFileInfo(fileName).baseName();
+        if (name.isEmpty() || name == m_reminderThemeName || name == m_settingsThemeName)
+            name = tr("new file");
+        setThemeName(found, name);
+        takeCounted(found);
+        m_companion->insertCounted(m_reminderThemeItem, found);
+        showWarning(tr("Please open Reminder dialog and store tasks for apply new tasks"), mainWindow(), false);
     } else {
-        m_doc.deleteForever(found, true);
+        deleteForever(found, true);
     }
     debugLog(QStringLiteral("end find reminder"));
 }
 
-void DataFileReader::adoptTrash()
+void QuillData::adoptTrash(LoadSession &session, int flags)
 {
     debugLog(QStringLiteral("find trash"));
-    QuillItem *found = m_doc.m_loadTrashFound ? m_doc.m_loadTrash : nullptr;
-    if (found && m_doc.isTrashEnabled()) {
-        if (!m_doc.m_trashItem) {
-            m_doc.m_trashItem = found;
-        } else if (!(m_flags & LoadIntoItem)) {
-            assertReport(!m_doc.m_trashItem->firstChild(), 18056, QStringLiteral("!trashTheme->firstChild()"));
-            m_doc.deleteForever(m_doc.m_trashItem, true);
-            m_doc.m_trashItem = found;
-        } else {
-            m_doc.moveChildrenInto(found, m_doc.m_trashItem);
-            m_doc.deleteForever(found, true);
+    QuillItem *found = session.trash();
+    QuillItem *trash = trashInTree();
+    if (found && isTrashEnabled() && !(flags & LoadIntoItem)) {
+        if (m_trashItem) {
+            assertReport(!m_trashItem->firstChild(), 18056, QStringLiteral("!trashTheme->firstChild()"));
+            deleteForever(m_trashItem, true);
         }
+        m_trashItem = found;
+    } else if (found && isTrashEnabled() && trash) {
+        moveChildrenInto(found, trash);
+        deleteForever(found, true);
     } else if (found) {
-        // Without a Trash the theme found is an ordinary one, not a second Trash.
-        found->setTrash(false);
-        m_doc.setItemDescription(found, QString(), false);
-    } else if (!(m_flags & LoadIntoItem) && m_doc.isTrashEnabled() && !m_doc.m_trashItem) {
-        m_doc.createTrash();
+        // Without a Trash the theme found is an ordinary one, not a second Trash;
+        // so it is in a load under a theme, which undo can take back.
+        setThemeFlag(found, flagTrash, false);
+        setItemDescription(found, QString(), false);
+    } else if (!(flags & LoadIntoItem) && isTrashEnabled() && !m_trashItem) {
+        createTrash();
     }
     debugLog(QStringLiteral("end find trash"));
+}
+
+LoadSession *QuillData::setLoadSession(LoadSession *session)
+{
+    LoadSession *before = m_loadSession;
+    m_loadSession = session;
+    return before;
 }

@@ -9,6 +9,7 @@
 #include "reminderscheduler.h"
 #include "settings.h"
 #include "stringtree.h"
+#include "undoredo.h"
 
 #include <QTime>
 
@@ -41,9 +42,8 @@ bool QuillData::insertCounted(QuillItem *parent, QuillItem *theme)
         return false;
     for (int n = countBranchThemes(theme); n > 0; --n)
         incItemCounterUR();
+    // The whole branch changes owner: its edits now record in this document.
     parent->insertUR(theme);
-    // Edits of the branch now record in this document, not in the one it came from.
-    theme->setBranchOwner(parent->owner());
     return true;
 }
 
@@ -79,8 +79,7 @@ void QuillData::updateSettingsTheme(bool onlyDifferences)
             window->flushLeafWindows(m_settingsThemeItem, DocumentWindow::LeafClose);
         }
     }
-    const bool wasRecording = isUndoRedoEnabled();
-    setUndoRedoEnabled(false);
+    const RecordingPause pause(m_undoRedo);
     beginEditTree();
     if (QuillItem *old = m_settingsThemeItem) {
         m_settingsThemeItem = nullptr;
@@ -93,7 +92,6 @@ void QuillData::updateSettingsTheme(bool onlyDifferences)
     m_companion->insertCounted(m_companion->root(), theme);
     emitDataModified(true);
     endEditTree(true);
-    setUndoRedoEnabled(wasRecording);
 }
 
 void QuillData::logRefusedDocumentSettings(const QString &text) const

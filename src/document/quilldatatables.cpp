@@ -1,4 +1,4 @@
-// The table record of table themes, and the header sets of setting 62 that
+// The table record of table themes, and the header sets of sidTableHeader that
 // their header names refer to. Table records are not under undo.
 
 #include "quilldata.h"

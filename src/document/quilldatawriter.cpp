@@ -10,6 +10,7 @@
 #include "diagnostics.h"
 #include "documentwindow.h"
 #include "exportmode.h"
+#include "savedfile.h"
 #include "settings.h"
 #include "textutils.h"
 
@@ -18,6 +19,7 @@
 #include <QDateTime>
 #include <QProgressBar>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QTextCodec>
 #include <QTextStream>
 #include <QWidget>
@@ -98,6 +100,8 @@ public:
     int write(QuillItem *current, const MarkedTreeItemList *markedList, int flags, QProgressBar *progressBar,
               QString *log, const QString &fileName, QuillItem *branchRoot, bool writeHeader, QString &codecName,
               bool useMarked, bool writeCrc, bool insideCoded);
+    // An exception ended the write or a record inside an edit bracket.
+    bool unwound() const { return m_unwound; }
 
 private:
     QList<QuillItem *> startThemes(QuillItem *current, const MarkedTreeItemList *markedList, QuillItem *branchRoot,
@@ -135,6 +139,7 @@ private:
     QString m_pending;
     bool m_lineFeedOwed = false;
     bool m_stopped = false;
+    bool m_unwound = false;
     bool m_references = false;
     bool m_tagsReported = false;
     int m_result = WriteDone;
@@ -342,9 +347,16 @@ int QuillData::saveDataToStream(QTextStream &stream, QuillItem *current, const M
                                 QuillItem *branchRoot, bool writeHeader, QString &codecName, bool useMarked,
                                 bool writeCrc, bool insideCoded)
 {
+    // The plaintext of an encrypted branch is quoted in no log.
+    const QScopedValueRollback<bool> plaintext(m_handlingPlaintext, m_handlingPlaintext || insideCoded);
+    const int depth = m_treeIsNotStable;
     DataFileWriter writer(*this, stream);
-    return writer.write(current, markedList, flags, progressBar, log, fileName, branchRoot, writeHeader, codecName,
-                        useMarked, writeCrc, insideCoded);
+    const int result = writer.write(current, markedList, flags, progressBar, log, fileName, branchRoot, writeHeader,
+                                    codecName, useMarked, writeCrc, insideCoded);
+    // An exception left the edit brackets it was in open.
+    if (writer.unwound())
+        m_treeIsNotStable = depth;
+    return result;
 }
 
 int QuillData::saveDataToFile(const QString &path, int flags, const QString &codecName, QuillItem *current,
@@ -352,6 +364,7 @@ int QuillData::saveDataToFile(const QString &path, int flags, const QString &cod
                               const QString &reportedName)
 {
     const QString name = reportedName.isEmpty() ? path : reportedName;
+    const QDateTime started = QDateTime::currentDateTime();
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     QTextStream stream(&buffer);
@@ -366,8 +379,13 @@ int QuillData::saveDataToFile(const QString &path, int flags, const QString &cod
     if (result != WriteDone && result != WriteReferencesBit)
         return result;
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(buffer.data()) == buffer.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(buffer.data()) == buffer.size() && file.commit()) {
+        // The new name is on disk only once the folder is; a save that was cut
+        // off between the link and the rename of its copy left that copy behind.
+        syncFolderOf(path);
+        removeSaveLeftovers(path, started);
         return result;
+    }
     reportWriteFailure(mainWindow(), log, name);
     return result | WriteErrorBit;
 }
@@ -378,12 +396,10 @@ int DataFileWriter::write(QuillItem *current, const MarkedTreeItemList *markedLi
 {
     emit m_doc.storeEditBoxTextSignal();
     m_doc.beginUndoSeries();
-    const bool wasHandlingPlaintext = m_doc.m_handlingPlaintext;
-    if (insideCoded)
-        m_doc.m_handlingPlaintext = true;
 
+    Settings *settings = m_doc.settings();
     if (codecName.isEmpty())
-        codecName = m_doc.m_settings ? m_doc.m_settings->sValue(sidmnDataLocale) : QLatin1String(defaultDataCodecName);
+        codecName = settings ? settings->sValue(sidmnDataLocale) : QLatin1String(defaultDataCodecName);
     QTextCodec *codec = QTextCodec::codecForName(codecName.toLatin1());
     if (!isAsciiCompatibleCodec(codec)) {
         showWarning(QuillData::tr("The character set \"%1\" cannot hold a data file; \"%2\" is used.")
@@ -422,12 +438,11 @@ int DataFileWriter::write(QuillItem *current, const MarkedTreeItemList *markedLi
 
     if (flags & WriteAutosave) {
         const QDateTime started = QDateTime::currentDateTime();
-        while (m_doc.m_treeIsNotStable != 0) {
+        while (!m_doc.isEditTreeFinished()) {
             QCoreApplication::processEvents();
             const QDateTime now = QDateTime::currentDateTime();
             if (now > started.addSecs(autosaveWaitSeconds) || now < started) {
                 showWarning(QuillData::tr("It change tree long time. It is dangerous to save."), nullptr, true);
-                m_doc.m_handlingPlaintext = wasHandlingPlaintext;
                 m_doc.endUndoSeries();
                 // Not written: the caller keeps its previous autosave.
                 return WriteErrorBit;
@@ -446,10 +461,10 @@ int DataFileWriter::write(QuillItem *current, const MarkedTreeItemList *markedLi
         const bool plainDataFile = !(flags & WriteBranch) && !(flags & writeAnyExport);
         if (!(flags & writeNoHeaderLines)) {
             BranchStatistics headers;
-            m_doc.tableHeadersOfBranch(&headers, m_doc.m_root, m_walkMode, m_insideCoded);
+            m_doc.tableHeadersOfBranch(&headers, m_doc.root(), m_walkMode, m_insideCoded);
             QString lines = QLatin1String(tableHeadersKey) + m_doc.tableHeadersText(headers.tableHeaders)
                             + QLatin1String(tagClose);
-            if (m_doc.m_settings) {
+            if (settings) {
                 lines += lineFeed + QLatin1String(picturesDirNameKey) + m_doc.quotedPictureDirName()
                          + QLatin1String(tagClose);
             }
@@ -467,7 +482,7 @@ int DataFileWriter::write(QuillItem *current, const MarkedTreeItemList *markedLi
             writeStartTheme(start, levelOne ? 1 : 0, plainDataFile);
         }
     } catch (...) {
-        m_doc.m_treeIsNotStable = 0;
+        m_unwound = true;
         m_result |= WriteExceptionBit;
         // No CRC line after a write that ended this way.
         writeCrc = false;
@@ -476,7 +491,6 @@ int DataFileWriter::write(QuillItem *current, const MarkedTreeItemList *markedLi
     flushStream();
     if (window)
         window->setBusy(wasBusy);
-    m_doc.m_handlingPlaintext = wasHandlingPlaintext;
     m_doc.endUndoSeries();
     int result = m_result;
     if (m_references)
@@ -491,7 +505,7 @@ QList<QuillItem *> DataFileWriter::startThemes(QuillItem *current, const MarkedT
 {
     *fromMarkedList = false;
     if (!(m_flags & WriteBranch))
-        return {m_doc.m_root};
+        return {m_doc.root()};
     QuillItem *given = branchRoot ? branchRoot : current;
     if (m_insideCoded)
         return {given};
@@ -592,7 +606,7 @@ QString DataFileWriter::closedFormOfOpenBranch(QuillItem *root, int level, bool 
 {
     // The placeholders stand at the level of the root's children.
     const QString text =
-        m_doc.codedBranchFileText(root, m_doc.m_password, level + 1, m_markedList, m_flags, m_start);
+        m_doc.closedBranchFileText(root, level + 1, m_markedList, m_flags, m_start);
     *ok = !text.isEmpty();
     return text;
 }
@@ -614,7 +628,7 @@ void DataFileWriter::repairLostLinkData(QuillItem *start, const BranchStatistics
     m_doc.beginEditTree();
     m_doc.beginUndoSeries();
     QuillItem *repair =
-        m_doc.insertTopChild(m_doc.m_root, QLatin1String(repairThemeName), statistics.lostText);
+        m_doc.insertTopChild(m_doc.root(), QLatin1String(repairThemeName), statistics.lostText);
     for (QuillItem *link : qAsConst(links)) {
         // The link's own slot: the document's setters would write to its mark.
         if (!link->getText(QuillItem::colText).isEmpty())
@@ -637,7 +651,10 @@ void DataFileWriter::writeStartTheme(QuillItem *start, int baseLevel, bool plain
         BranchStatistics statistics;
         m_doc.branchStatistics(&statistics, start, m_walkMode);
         themes = statistics.themes;
-        if (statistics.lostCount > 0 && (m_flags == 0 || m_flags == WriteBranch)) {
+        // Only a data file is repaired; text made in memory (the copy buffer,
+        // the clipboard) is a copy, and a copy never changes the document.
+        const bool dataFile = m_fileName != QLatin1String(bufferFileName);
+        if (statistics.lostCount > 0 && dataFile && (m_flags == 0 || m_flags == WriteBranch)) {
             repairLostLinkData(start, statistics);
             m_result = WriteDataLost;
         }
@@ -650,7 +667,7 @@ void DataFileWriter::writeStartTheme(QuillItem *start, int baseLevel, bool plain
     QCoreApplication::processEvents();
     m_count = 0;
     if (!(m_flags & WriteOnlyDescription)) {
-        walk(start, baseLevel, plainDataFile && start == m_doc.m_root);
+        walk(start, baseLevel, plainDataFile && start == m_doc.root());
         return;
     }
     QuillItem *mark = m_doc.findMark(start);
@@ -701,7 +718,7 @@ void DataFileWriter::walk(QuillItem *start, int baseLevel, bool withSystemThemes
         } catch (...) {
             // The theme's record is dropped; the walk goes on with the next one.
             m_pending.clear();
-            m_doc.m_treeIsNotStable = 0;
+            m_unwound = true;
             m_result |= WriteErrorBit;
             children = nullptr;
             resolved = false;
@@ -713,10 +730,10 @@ void DataFileWriter::walk(QuillItem *start, int baseLevel, bool withSystemThemes
         }
         // The system themes follow the root record, the settings first.
         if (isStart && withSystemThemes) {
-            if (m_doc.m_reminderThemeItem)
-                frames.push_back({m_doc.m_reminderThemeItem, level + 1, true, false});
-            if (m_doc.m_settingsThemeItem)
-                frames.push_back({m_doc.m_settingsThemeItem, level + 1, true, false});
+            if (QuillItem *reminder = m_doc.reminderThemeItem())
+                frames.push_back({reminder, level + 1, true, false});
+            if (QuillItem *settingsTheme = m_doc.settingsThemeItem())
+                frames.push_back({settingsTheme, level + 1, true, false});
         }
         isStart = false;
     }
@@ -743,8 +760,12 @@ QuillItem *DataFileWriter::writeRecord(QuillItem *theme, int level, bool isStart
                 && !m_doc.isInWrittenPart(mark, m_start, m_markedList);
     // A link that keeps its place shows its mark: no text and no children of its own.
     const bool keptLink = theme->isLink() && !*resolved && !(isStart && (m_flags & WriteRootLinkAsIs));
-    // Only the record that holds the branch carries its closed form: a kept link would copy it.
-    const bool openCoded = !keptLink && isOpenCodedRoot(mark);
+    // A link written as itself stands for its mark as it does in the tree: the
+    // mark's themes are not its own, and read back under it they would be data
+    // hidden behind the link. Nor is the mark's encrypted branch, open or closed.
+    const bool linkAsItself = theme->isLink() && !*resolved && isStart && (m_flags & WriteRootLinkAsIs);
+    // Only the record that holds the branch carries its closed form: a link would copy it.
+    const bool openCoded = !keptLink && !linkAsItself && isOpenCodedRoot(mark);
 
     // The root of an encrypted branch keeps its number in the tree: in its
     // plaintext a mark group would make the links inside it lose their mark.
@@ -754,7 +775,7 @@ QuillItem *DataFileWriter::writeRecord(QuillItem *theme, int level, bool isStart
     m_nameOverride = QString();
     QString text;
     if (!(m_flags & writeNoTexts) && !line.isNull()) {
-        if (!keptLink)
+        if (!keptLink && !(linkAsItself && mark && mark->isCoded()))
             text = m_doc.getDescription(theme, true);
         if (text == QLatin1String(codedMarker))
             text.clear();
@@ -780,7 +801,7 @@ QuillItem *DataFileWriter::writeRecord(QuillItem *theme, int level, bool isStart
     }
     m_pending = record.isEmpty() ? record : m_mode->partHead(record);
 
-    if (keptLink || openCoded || !mark)
+    if (keptLink || linkAsItself || openCoded || !mark)
         return nullptr;
     // A mark already being written under a resolved link is not entered again.
     if (*resolved && std::find(m_resolving.begin(), m_resolving.end(), mark) != m_resolving.end())

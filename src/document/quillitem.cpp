@@ -133,9 +133,9 @@ void QuillItem::setInt(int field, int value)
         newValue = value;
     }
     UndoRedo *unit = unitOf(m_owner);
-    auto *action = new ChangeIntFieldQI(this, field, oldValue, newValue, unit);
+    auto action = std::make_unique<ChangeIntFieldQI>(this, field, oldValue, newValue, unit);
     action->redo();
-    pushOrDiscard(unit, action);
+    pushOrDiscard(unit, std::move(action));
 }
 
 int QuillItem::getTemporaryInt(int bit) const
@@ -196,9 +196,9 @@ void QuillItem::setText(int column, const QString &text, bool undo)
         setTextUR(column, text);
         return;
     }
-    auto *action = new ChangeStringFieldQI(this, column, getText(column), text, unit);
+    auto action = std::make_unique<ChangeStringFieldQI>(this, column, getText(column), text, unit);
     action->redo();
-    pushOrDiscard(unit, action);
+    pushOrDiscard(unit, std::move(action));
 }
 
 QuillItem *QuillItem::child(int index) const
@@ -479,7 +479,7 @@ void QuillItem::insertUR(QuillItem *child)
         child->m_parent->unlinkChild(child);
     }
     linkChild(child, nullptr);
-    child->m_owner = m_owner;
+    child->adoptBranch(m_owner);
 }
 
 void QuillItem::insertAt(int index, QuillItem *item)
@@ -496,7 +496,7 @@ void QuillItem::insertAt(int index, QuillItem *item)
     else if (index > 0)
         after = child(index - 1);
     linkChild(item, after);
-    item->m_owner = m_owner;
+    item->adoptBranch(m_owner);
 }
 
 void QuillItem::takeUR(QuillItem *child)
@@ -518,13 +518,23 @@ void QuillItem::moveUR(QuillItem *after)
         m_parent->unlinkChild(this);
     QuillItem *parent = after->m_parent;
     parent->linkChild(this, after);
-    m_owner = parent->m_owner;
+    adoptBranch(parent->m_owner);
 }
 
 void QuillItem::setBranchOwner(QuillData *owner)
 {
     for (QuillItem *node = this; node; node = node->nextInBranch(this))
         node->m_owner = owner;
+}
+
+void QuillItem::adoptBranch(QuillData *owner)
+{
+    // A whole branch belongs to the tree it stands in, also one that comes
+    // back from the limboTree with themes made while it waited there: they
+    // record and find their marks through that owner. A branch that stays in
+    // its document costs nothing here.
+    if (m_owner != owner)
+        setBranchOwner(owner);
 }
 
 void QuillItem::insert(QuillItem *child)
@@ -534,9 +544,9 @@ void QuillItem::insert(QuillItem *child)
         insertUR(child);
         return;
     }
-    auto *action = new InsertQI(child, this, unit);
+    auto action = std::make_unique<InsertQI>(child, this, unit);
     action->redo();
-    pushOrDiscard(unit, action);
+    pushOrDiscard(unit, std::move(action));
 }
 
 void QuillItem::takeItem(QuillItem *child)
@@ -550,9 +560,9 @@ void QuillItem::takeItem(QuillItem *child)
         takeUR(child);
         return;
     }
-    auto *action = new TakeQI(child, unit);
+    auto action = std::make_unique<TakeQI>(child, unit);
     action->redo();
-    pushOrDiscard(unit, action);
+    pushOrDiscard(unit, std::move(action));
 }
 
 void QuillItem::moveItem(QuillItem *after)
@@ -570,9 +580,9 @@ void QuillItem::moveItem(QuillItem *after)
         moveUR(after);
         return;
     }
-    auto *action = new MoveQI(this, m_parent, m_prev, after, unit);
+    auto action = std::make_unique<MoveQI>(this, m_parent, m_prev, after, unit);
     action->redo();
-    pushOrDiscard(unit, action);
+    pushOrDiscard(unit, std::move(action));
 }
 
 QuillItem::TableData *QuillItem::createTableData()

@@ -158,6 +158,7 @@ private:
     int indexOfChild(const QuillItem *child) const;
     void rememberCursor(const QuillItem *node, int index) const;
     bool canTakeAsChild(const QuillItem *child) const;
+    void adoptBranch(QuillData *owner);
 
     QDateTime m_stamp;
     QuillData *m_owner = nullptr;

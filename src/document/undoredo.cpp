@@ -7,16 +7,36 @@
 #include "quilldata.h"
 
 #include <QCoreApplication>
-#include <QList>
+#include <QHash>
 #include <QTimer>
+#include <QVarLengthArray>
 
 namespace {
 
-// Every unit of the process, so that a theme that is destroyed leaves no last touched pointer behind.
-QList<UndoRedo *> &allUnits()
+// The units whose last touched item a theme is, by theme. A theme that is
+// destroyed is looked up here alone: the cost does not grow with the units
+// of the process, which the companion documents keep alive.
+using TouchingUnits = QVarLengthArray<UndoRedo *, 1>;
+QHash<const QuillItem *, TouchingUnits> &touchingUnits()
 {
-    static QList<UndoRedo *> units;
+    static QHash<const QuillItem *, TouchingUnits> units;
     return units;
+}
+
+void releaseTouch(const QuillItem *item, UndoRedo *unit)
+{
+    auto found = touchingUnits().find(item);
+    if (found == touchingUnits().end())
+        return;
+    TouchingUnits &units = found.value();
+    for (int i = 0; i < units.size(); ++i) {
+        if (units.at(i) == unit) {
+            units.remove(i);
+            break;
+        }
+    }
+    if (units.isEmpty())
+        touchingUnits().erase(found);
 }
 
 bool isBeginAct(const Action *action)
@@ -36,17 +56,17 @@ URStack::~URStack()
     deleteAll();
 }
 
-void URStack::push(Action *action)
+void URStack::push(std::unique_ptr<Action> action)
 {
-    m_actions.push_back(action);
     m_totalSize += action->size();
+    m_actions.push_back(std::move(action));
 }
 
-Action *URStack::pop()
+std::unique_ptr<Action> URStack::pop()
 {
     if (m_actions.empty())
         return nullptr;
-    Action *action = m_actions.back();
+    std::unique_ptr<Action> action = std::move(m_actions.back());
     m_actions.pop_back();
     m_totalSize -= action->size();
     if (m_cursor >= count())
@@ -56,19 +76,19 @@ Action *URStack::pop()
 
 Action *URStack::top() const
 {
-    return m_actions.empty() ? nullptr : m_actions.back();
+    return m_actions.empty() ? nullptr : m_actions.back().get();
 }
 
 Action *URStack::bottom() const
 {
-    return m_actions.empty() ? nullptr : m_actions.front();
+    return m_actions.empty() ? nullptr : m_actions.front().get();
 }
 
-Action *URStack::takeBottom()
+std::unique_ptr<Action> URStack::takeBottom()
 {
     if (m_actions.empty())
         return nullptr;
-    Action *action = m_actions.front();
+    std::unique_ptr<Action> action = std::move(m_actions.front());
     m_actions.pop_front();
     m_totalSize -= action->size();
     m_cursor = -1;
@@ -77,7 +97,7 @@ Action *URStack::takeBottom()
 
 Action *URStack::at(int index) const
 {
-    return index >= 0 && index < count() ? m_actions[size_t(index)] : nullptr;
+    return index >= 0 && index < count() ? m_actions[size_t(index)].get() : nullptr;
 }
 
 void URStack::resetCursor()
@@ -90,42 +110,53 @@ Action *URStack::next()
     if (m_cursor < 0)
         m_cursor = count();
     --m_cursor;
-    return m_cursor >= 0 ? m_actions[size_t(m_cursor)] : nullptr;
+    return m_cursor >= 0 ? m_actions[size_t(m_cursor)].get() : nullptr;
 }
 
 void URStack::deleteAll()
 {
     // Taken off first: a destructor that looks at the stack sees it empty.
-    std::deque<Action *> actions;
+    std::deque<std::unique_ptr<Action>> actions;
     actions.swap(m_actions);
     m_totalSize = 0;
     m_cursor = -1;
-    while (!actions.empty()) {
-        delete actions.back();
+    // The newest goes first.
+    while (!actions.empty())
         actions.pop_back();
-    }
 }
 
 UndoRedo::UndoRedo(QuillData *owner)
     : QObject(owner)
     , m_owner(owner)
 {
-    allUnits().append(this);
 }
 
 UndoRedo::~UndoRedo()
 {
     clear();
     delete m_watchdog;
-    allUnits().removeAll(this);
+    setLastTouchedItem(nullptr);
+}
+
+void UndoRedo::setLastTouchedItem(QuillItem *item)
+{
+    if (item == m_lastTouchedItem)
+        return;
+    if (m_lastTouchedItem)
+        releaseTouch(m_lastTouchedItem, this);
+    m_lastTouchedItem = item;
+    if (item)
+        touchingUnits()[item].append(this);
 }
 
 void UndoRedo::forgetTheme(const QuillItem *item)
 {
-    for (UndoRedo *unit : allUnits()) {
-        if (unit->m_lastTouchedItem == item)
-            unit->m_lastTouchedItem = nullptr;
-    }
+    const auto found = touchingUnits().constFind(item);
+    if (found == touchingUnits().constEnd())
+        return;
+    for (UndoRedo *unit : found.value())
+        unit->m_lastTouchedItem = nullptr;
+    touchingUnits().erase(found);
 }
 
 bool UndoRedo::isWatchdogRunning() const
@@ -162,15 +193,13 @@ void UndoRedo::reportBrokenStack()
 
 void UndoRedo::openRecordedSeries()
 {
-    auto *begin = new BeginAct(this);
+    auto begin = std::make_unique<BeginAct>(this);
     begin->redo();
-    if (pushAction(begin)) {
-        m_openBegin = begin;
+    if (Action *pushed = pushAction(std::move(begin))) {
+        m_openBegin = pushed;
         // Pushed inside an open series after its history was dropped: still a step.
         if (m_depth > 0)
             ++m_undoSteps;
-    } else {
-        delete begin;
     }
     m_seriesLength = 0;
 }
@@ -201,10 +230,9 @@ void UndoRedo::endSeries(bool watch)
         if (m_enabled) {
             Action *marker = firstMarkerFromTop();
             if (isBeginAct(marker)) {
-                auto *end = new EndAct(m_seriesLength, this);
+                auto end = std::make_unique<EndAct>(m_seriesLength, this);
                 end->redo();
-                if (!pushAction(end))
-                    delete end;
+                pushAction(std::move(end));
             } else if (marker || m_seriesLength > 0) {
                 // The series has no beginning. The end is not pushed onto the
                 // emptied stack: it would stand there without its beginning.
@@ -244,7 +272,7 @@ void UndoRedo::dropRedoHistory()
     sweepLimboTree();
 }
 
-Action *UndoRedo::pushAction(Action *action)
+Action *UndoRedo::pushAction(std::unique_ptr<Action> action)
 {
     if (!action || !m_enabled)
         return nullptr;
@@ -252,26 +280,26 @@ Action *UndoRedo::pushAction(Action *action)
     // that a series that records nothing keeps it.
     if (!m_redoStack.isEmpty() && !action->isSeriesMarker())
         dropRedoHistory();
-    if (isEndAct(action) && isBeginAct(m_undoStack.top())) {
+    if (isEndAct(action.get()) && isBeginAct(m_undoStack.top())) {
         // The series recorded nothing: it leaves no trace.
-        Action *begin = m_undoStack.pop();
-        if (begin == m_openBegin)
+        const std::unique_ptr<Action> begin = m_undoStack.pop();
+        if (begin.get() == m_openBegin)
             m_openBegin = nullptr;
-        delete begin;
         --m_undoActions;
         --m_undoSteps;
         return nullptr;
     }
     trimUndoStack();
-    m_undoStack.push(action);
+    Action *pushed = action.get();
     if (m_depth == 0) {
         ++m_undoSteps;
-        action->m_standaloneStep = !action->isSeriesMarker();
+        pushed->m_standaloneStep = !pushed->isSeriesMarker();
     } else {
         ++m_seriesLength;
     }
+    m_undoStack.push(std::move(action));
     ++m_undoActions;
-    return action;
+    return pushed;
 }
 
 // Only whole steps go, the oldest first: half a series would undo only its
@@ -296,13 +324,13 @@ void UndoRedo::trimOldestSteps()
             return;
         }
         if (isBeginAct(oldest)) {
-            delete m_undoStack.takeBottom();
+            m_undoStack.takeBottom();
             int removed = 1;
             while (Action *action = m_undoStack.bottom()) {
                 if (isBeginAct(action))
                     break;
                 const bool end = isEndAct(action);
-                delete m_undoStack.takeBottom();
+                m_undoStack.takeBottom();
                 ++removed;
                 if (end)
                     break;
@@ -313,7 +341,7 @@ void UndoRedo::trimOldestSteps()
             // A standalone action is a step; an end without its beginning is none.
             if (oldest->m_standaloneStep)
                 --m_undoSteps;
-            delete m_undoStack.takeBottom();
+            m_undoStack.takeBottom();
             --m_undoActions;
         } else {
             // Actions of a series that was opened while recording was off:
@@ -328,14 +356,14 @@ void UndoRedo::undo()
 {
     assertReport(m_depth == 0, 13007, QStringLiteral("UndoRedo::undo"));
     m_idle = false;
-    Action *action = m_undoStack.pop();
+    std::unique_ptr<Action> action = m_undoStack.pop();
     if (!action) {
         m_idle = true;
         return;
     }
-    if (!isEndAct(action)) {
+    if (!isEndAct(action.get())) {
         action->undo();
-        m_redoStack.push(action);
+        m_redoStack.push(std::move(action));
         --m_undoSteps;
         ++m_redoSteps;
         --m_undoActions;
@@ -343,22 +371,23 @@ void UndoRedo::undo()
         m_idle = true;
         return;
     }
-    const int length = static_cast<EndAct *>(action)->seriesLength();
+    const int length = static_cast<EndAct *>(action.get())->seriesLength();
     action->undo();
-    m_redoStack.push(action);
+    m_redoStack.push(std::move(action));
     int moved = 1;
     for (;;) {
-        Action *next = m_undoStack.pop();
+        std::unique_ptr<Action> next = m_undoStack.pop();
         if (!next) {
             assertReport(false, 13008, QStringLiteral("UndoRedo::undo"));
             break;
         }
-        if (isBeginAct(next))
-            static_cast<BeginAct *>(next)->setSeriesLength(length);
+        const bool begin = isBeginAct(next.get());
+        if (begin)
+            static_cast<BeginAct *>(next.get())->setSeriesLength(length);
         next->undo();
-        m_redoStack.push(next);
+        m_redoStack.push(std::move(next));
         ++moved;
-        if (isBeginAct(next))
+        if (begin)
             break;
     }
     // The counters follow what moved, so they stay true even for a broken series.
@@ -373,25 +402,27 @@ void UndoRedo::redo()
 {
     assertReport(m_depth == 0, 13009, QStringLiteral("UndoRedo::redo"));
     m_idle = false;
-    Action *action = m_redoStack.pop();
+    std::unique_ptr<Action> action = m_redoStack.pop();
     if (!action) {
         m_idle = true;
         return;
     }
+    const bool series = isBeginAct(action.get());
     action->redo();
-    m_undoStack.push(action);
+    m_undoStack.push(std::move(action));
     int moved = 1;
-    if (isBeginAct(action)) {
+    if (series) {
         for (;;) {
-            Action *next = m_redoStack.pop();
+            std::unique_ptr<Action> next = m_redoStack.pop();
             if (!next) {
                 assertReport(false, 13010, QStringLiteral("UndoRedo::redo"));
                 break;
             }
+            const bool end = isEndAct(next.get());
             next->redo();
-            m_undoStack.push(next);
+            m_undoStack.push(std::move(next));
             ++moved;
-            if (isEndAct(next))
+            if (end)
                 break;
         }
     }

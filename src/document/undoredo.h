@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <deque>
+#include <memory>
 
 class Action;
 class QTimer;
@@ -16,7 +17,8 @@ class QuillData;
 class QuillItem;
 
 // A stack of actions that owns them; its top is the newest. The bottom can be
-// taken in O(1), for the trim of the oldest steps.
+// taken in O(1), for the trim of the oldest steps. What it hands out by raw
+// pointer it keeps.
 class URStack
 {
 public:
@@ -25,11 +27,11 @@ public:
     URStack(const URStack &) = delete;
     URStack &operator=(const URStack &) = delete;
 
-    void push(Action *action);
-    Action *pop();
+    void push(std::unique_ptr<Action> action);
+    std::unique_ptr<Action> pop();
     Action *top() const;
     Action *bottom() const;
-    Action *takeBottom();
+    std::unique_ptr<Action> takeBottom();
     // Index 0 is the bottom.
     Action *at(int index) const;
     int count() const { return int(m_actions.size()); }
@@ -43,7 +45,7 @@ public:
     void deleteAll();
 
 private:
-    std::deque<Action *> m_actions;
+    std::deque<std::unique_ptr<Action>> m_actions;
     int m_cursor = -1;
     qint64 m_totalSize = 0;
 };
@@ -61,8 +63,8 @@ public:
 
     int beginSeries(bool watch);
     void endSeries(bool watch);
-    // The action, or null when it was refused (the caller deletes it then).
-    Action *pushAction(Action *action);
+    // Takes the action over; returns it, or null when it was refused and has gone.
+    Action *pushAction(std::unique_ptr<Action> action);
     void undo();
     void redo();
     void clear();
@@ -89,13 +91,14 @@ public:
     bool isWatchdogRunning() const;
 
     QuillItem *lastTouchedItem() const { return m_lastTouchedItem; }
-    void setLastTouchedItem(QuillItem *item) { m_lastTouchedItem = item; }
+    void setLastTouchedItem(QuillItem *item);
 
     // The cap of the undo history in size units; tests lower it.
     qint64 sizeLimit() const { return m_sizeLimit; }
     void setSizeLimit(qint64 limit) { m_sizeLimit = limit; }
 
-    // Every unit forgets a theme that is being destroyed as its last touched item.
+    // Every unit forgets a theme that is being destroyed as its last touched
+    // item; the cost is that of the units that point at it.
     static void forgetTheme(const QuillItem *item);
 
 public slots:
@@ -131,6 +134,31 @@ private:
     // The beginning of the open series, which the trim never cuts.
     Action *m_openBegin = nullptr;
     qint64 m_sizeLimit = historySizeLimit;
+};
+
+// Stops a unit recording for as long as it lives and gives back the state it
+// found on every way out. Nothing happens without a unit.
+class RecordingPause
+{
+public:
+    explicit RecordingPause(UndoRedo *unit)
+        : m_unit(unit)
+        , m_wasRecording(unit && unit->isEnabled())
+    {
+        if (m_unit)
+            m_unit->setEnabled(false);
+    }
+    ~RecordingPause()
+    {
+        if (m_unit)
+            m_unit->setEnabled(m_wasRecording);
+    }
+    RecordingPause(const RecordingPause &) = delete;
+    RecordingPause &operator=(const RecordingPause &) = delete;
+
+private:
+    UndoRedo *m_unit;
+    bool m_wasRecording;
 };
 
 // The series of every caller: nothing without a unit or while it does not record.

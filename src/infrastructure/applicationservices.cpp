@@ -1,5 +1,7 @@
 #include "applicationservices.h"
 
+#include "findlightdialog.h"
+
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -8,7 +10,19 @@ ApplicationServices *installedServices = nullptr;
 QString folderOverride;
 }
 
+ApplicationServices::ApplicationServices() = default;
 ApplicationServices::~ApplicationServices() = default;
+
+FindLightDialog *ApplicationServices::mainFindLightDialog()
+{
+    if (!m_findLightDialog) {
+        m_findLightDialog = std::make_unique<FindLightDialog>();
+    } else {
+        QObject::disconnect(m_findLightDialog.get(), &FindLightDialog::find, nullptr, nullptr);
+        QObject::disconnect(m_findLightDialog.get(), &FindLightDialog::replace, nullptr, nullptr);
+    }
+    return m_findLightDialog.get();
+}
 MainWindowHost::~MainWindowHost() = default;
 
 ApplicationServices *applicationServices()

@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
+class FindLightDialog;
 class QFont;
 class QProgressBar;
 class QWidget;
@@ -12,6 +15,7 @@ class QWidget;
 class ApplicationServices
 {
 public:
+    ApplicationServices();
     virtual ~ApplicationServices();
 
     // "" for a null widget; else the object name, " - " and the data file of
@@ -27,6 +31,14 @@ public:
     // When the main window last recorded this data file in the recent-files
     // list; invalid when it did not.
     virtual QDateTime recentFileTime(const QString &) const { return QDateTime(); }
+
+    // The application's one light find dialog, made on first use. Each call
+    // first drops the connections an earlier caller made to its signals, so
+    // that the editor asking for it connects its own.
+    FindLightDialog *mainFindLightDialog();
+
+private:
+    std::unique_ptr<FindLightDialog> m_findLightDialog;
 };
 
 // The installed services, or null before the application exists and after it is gone.

@@ -64,25 +64,6 @@ void splitLinesIntoBlocks(QTextDocument *document)
     cursor.endEditBlock();
 }
 
-// The positions of the picture characters from start up to end.
-QVector<int> imagePositions(const QTextDocument *document, int start, int end)
-{
-    QVector<int> positions;
-    for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() < end;
-         block = block.next()) {
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.charFormat().isImageFormat())
-                continue;
-            const int first = qMax(fragment.position(), start);
-            const int last = qMin(fragment.position() + fragment.length(), end);
-            for (int position = first; position < last; ++position)
-                positions.append(position);
-        }
-    }
-    return positions;
-}
-
 // The picture file a source names; relative names count from the document's base.
 QString pictureFilePath(const QTextDocument *document, const QString &source)
 {
@@ -230,8 +211,11 @@ EditorServices::~EditorServices() = default;
 
 EditorServices *editorServices()
 {
-    if (installedServices)
-        return installedServices;
+    return installedServices ? installedServices : builtInEditorServices();
+}
+
+EditorServices *builtInEditorServices()
+{
     static DefaultEditorServices builtIn;
     return &builtIn;
 }

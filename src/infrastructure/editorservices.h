@@ -43,6 +43,8 @@ public:
 // The installed services; the built-in ones when none is installed. Never null.
 EditorServices *editorServices();
 void setEditorServices(EditorServices *services);
+// The built-in ones, for an implementation that leaves some services to them.
+EditorServices *builtInEditorServices();
 
 // The margin in pixels that Qt gives a default paragraph; 12 until the rich
 // editor has measured it.

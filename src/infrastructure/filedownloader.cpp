@@ -82,6 +82,20 @@ ProxyParts splitProxyParameter(const QString &text)
     return parts;
 }
 
+// Qt may end a reply whose connection broke inside the body without an
+// error, holding the bytes that came; the announced length tells.
+bool bodyIsCutOff(const QNetworkReply &reply, qint64 received)
+{
+    const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (!announced.isValid())
+        return false;
+    // Chunks end a body whatever length is announced; Qt drops the length of
+    // a body it decompresses.
+    if (reply.rawHeader(QByteArrayLiteral("Transfer-Encoding")).toLower().contains("chunked"))
+        return false;
+    return received < announced.toLongLong();
+}
+
 } // namespace
 
 FileDownloaderProgress::FileDownloaderProgress(QWidget *parent)
@@ -333,19 +347,17 @@ void FileDownloader::fileDownloaded(QNetworkReply *reply)
     m_reply = nullptr;
     if (!m_replyFailed && !m_tooLarge)
         takeAvailableBytes(reply);
-    // A connection reset inside the body can end the reply without an error:
-    // the body must be as long as the server announced.
-    if (!m_replyFailed && !m_tooLarge && reply->error() == QNetworkReply::NoError && bodyIsShort(reply)) {
-        m_errors.append(networkErrorText(QNetworkReply::RemoteHostClosedError));
-        m_replyFailed = true;
-    }
-
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int code = status.toInt();
     const bool statusOk = !status.isValid() || (code >= 200 && code < 300);
-    const bool ok = !m_replyFailed && !m_tooLarge && reply->error() == QNetworkReply::NoError && statusOk;
-    if (!ok && !m_replyFailed && !m_tooLarge && !statusOk)
+    const bool unreported = !m_replyFailed && !m_tooLarge;
+    bool ok = unreported && reply->error() == QNetworkReply::NoError && statusOk;
+    if (unreported && !statusOk)
         m_errors.append(statusFailureText(code));
+    if (ok && bodyIsCutOff(*reply, m_buffer.size())) {
+        m_errors.append(networkErrorText(QNetworkReply::RemoteHostClosedError));
+        ok = false;
+    }
 
     if (ok) {
         m_data = m_buffer;
@@ -368,15 +380,6 @@ void FileDownloader::fileDownloaded(QNetworkReply *reply)
     }
     if (m_state != State::Running)
         emit downloaded();
-}
-
-bool FileDownloader::bodyIsShort(const QNetworkReply *reply) const
-{
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    // A compressed body is announced by its compressed length.
-    if (!announced.isValid() || reply->hasRawHeader("Content-Encoding"))
-        return false;
-    return m_buffer.size() < announced.toLongLong();
 }
 
 void FileDownloader::slotError(QNetworkReply::NetworkError code)

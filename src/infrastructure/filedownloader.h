@@ -114,7 +114,6 @@ private:
     void onCancel();
     void guardSize(qint64 received, qint64 total);
     void takeAvailableBytes(QNetworkReply *reply);
-    bool bodyIsShort(const QNetworkReply *reply) const;
     void stopTooLarge();
     QString statusFailureText(int status) const;
 

@@ -1,5 +1,7 @@
 #include "findlightdialog.h"
 
+#include "applicationservices.h"
+
 #include "keyaction.h"
 #include "qmr.h"
 #include "qmraction.h"
@@ -115,6 +117,12 @@ bool FindLightDialog::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return Dialog::eventFilter(watched, event);
+}
+
+FindLightDialog *mainFindLightDialog()
+{
+    ApplicationServices *services = applicationServices();
+    return services ? services->mainFindLightDialog() : nullptr;
 }
 
 void registerFindLightKeyActions()

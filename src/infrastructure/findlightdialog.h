@@ -41,5 +41,9 @@ private:
     bool m_replaceMode = false;
 };
 
+// The application's dialog (ApplicationServices::mainFindLightDialog), its
+// earlier connections dropped; null while there is no application.
+FindLightDialog *mainFindLightDialog();
+
 // "FindNext" (F3) and "ReplaceCurrent" (F4), both in Global, group Search.
 void registerFindLightKeyActions();

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -32,6 +33,12 @@ const char *const runnableSuffixes[] = {"desktop", "sh",  "bash", "zsh", "csh", 
                                         "py",      "pyw", "pl",   "rb",  "php",      "lua",     "tcl",
                                         "js",      "jar", "run",  "bin", "appimage", "command", "exe",
                                         "com",     "bat", "cmd",  "msi", "vbs",      "ps1",     "scr"};
+
+// Content types the desktop would run: programs, their libraries and installers,
+// scripts (which derive from the first) and desktop entries.
+const char *const runnableMimeTypes[] = {"application/x-executable", "application/x-sharedlib",
+                                         "application/x-ms-dos-executable", "application/x-msi",
+                                         "application/x-desktop"};
 
 // A refused link may be a whole embedded picture; the report shows its start.
 QString shownLink(const QString &text)
@@ -59,6 +66,27 @@ bool hasRunnableSuffix(const QString &fileName)
     return false;
 }
 
+// Judged by what the file holds, not by its execute bits: vfat, NTFS and SMB
+// mounts give every picture those.
+bool holdsProgram(const QFileInfo &info)
+{
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        // What cannot be read cannot be told apart; it may still be run.
+        const QFile::Permissions executable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther | QFile::ExeUser;
+        return info.permissions() & executable;
+    }
+    const QByteArray head = file.read(4);
+    if (head.startsWith("\x7f" "ELF") || head.startsWith("#!"))
+        return true;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchContent);
+    for (const char *runnable : runnableMimeTypes) {
+        if (type.inherits(QLatin1String(runnable)))
+            return true;
+    }
+    return false;
+}
+
 // A symbolic link is judged by its own name and by its target's.
 bool wouldRun(const QString &path)
 {
@@ -68,8 +96,7 @@ bool wouldRun(const QString &path)
     const QString target = info.canonicalFilePath();
     if (!target.isEmpty() && hasRunnableSuffix(QFileInfo(target).fileName()))
         return true;
-    const QFile::Permissions executable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther | QFile::ExeUser;
-    return info.isFile() && (info.permissions() & executable);
+    return info.isFile() && holdsProgram(info);
 }
 
 void openLocalFile(const QUrl &url, QWidget *parent)

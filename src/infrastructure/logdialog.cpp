@@ -26,9 +26,10 @@ namespace {
 const QColor markColor = QColor(Qt::cyan);
 const QColor unmarkedColor = QColor(Qt::white);
 const QString markStyle = QStringLiteral("background-color:%1;");
-const QString emptyLine = QStringLiteral("<br>");
-// How the rich text engine writes an empty paragraph, and keeps it when it reads it.
-const QString emptyParagraph = QStringLiteral("<p style=\"-qt-paragraph-type:empty;\"><br /></p>");
+// An empty line is a paragraph of its own, as the rich text engine writes
+// one: a bare break would join whatever comes before it, or make two lines
+// after a rich line.
+const QString emptyLine = QStringLiteral("<p style=\"-qt-paragraph-type:empty;\"><br /></p>");
 const QChar lineFeed = QLatin1Char('\n');
 
 const int defaultWidth = 460;
@@ -160,14 +161,9 @@ bool LogDialog::flushPending()
 {
     if (m_pendingText.isEmpty())
         return false;
-    // An empty line joins the paragraph before it; with none before it, a
-    // lone break would show as two empty lines.
-    QString lines = m_pendingText;
-    if (lines.startsWith(emptyLine))
-        lines.replace(0, emptyLine.size(), emptyParagraph);
     // An empty view would give the log an empty first line.
     const QString stored = viewLineCount() == 0 ? QString() : m_editBox->text();
-    m_editBox->setText(stored + editorServices()->htmlLinesToBlocks(lines), false);
+    m_editBox->setText(stored + editorServices()->htmlLinesToBlocks(m_pendingText), false);
     QTextCursor cursor = m_editBox->textCursor();
     cursor.movePosition(QTextCursor::End);
     m_editBox->setTextCursor(cursor);
@@ -180,6 +176,8 @@ void LogDialog::clearPending()
 {
     m_pendingText.clear();
     m_pendingCount = 0;
+    m_countedLength = 0;
+    m_countedBlocks = 0;
 }
 
 int LogDialog::viewLineCount() const
@@ -194,9 +192,16 @@ int LogDialog::lineNumber(bool last)
         return m_editBox->textCursor().blockNumber();
     if (m_pendingText.isEmpty())
         return m_editBox->document()->blockCount() - 1;
-    // Waiting lines go below those of the view, each starting with this tag.
-    // The view is counted by its blocks, whatever markup its stored HTML has.
-    return viewLineCount() + m_pendingText.count(plainParagraphTag()) - 1;
+    // Waiting lines go below those of the view. A line may take several
+    // blocks, so they are counted as the view will take them; each line
+    // starts a block of its own, so only the lines not yet counted are read.
+    if (m_countedLength < m_pendingText.size()) {
+        QTextDocument lines;
+        lines.setHtml(editorServices()->htmlLinesToBlocks(m_pendingText.mid(m_countedLength)));
+        m_countedBlocks += lines.blockCount();
+        m_countedLength = m_pendingText.size();
+    }
+    return viewLineCount() + m_countedBlocks - 1;
 }
 
 void LogDialog::setNavigationEnabled(bool on)

@@ -89,6 +89,9 @@ private:
 
     QString m_pendingText;
     int m_pendingCount = 0;
+    // How much of the waiting text has been counted, and the view's blocks it makes.
+    int m_countedLength = 0;
+    int m_countedBlocks = 0;
     Settings *m_settings = nullptr;
     bool m_markNewLines = false;
     RichTextEditBase *m_editBox = nullptr;

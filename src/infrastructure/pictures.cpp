@@ -12,6 +12,9 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
 
 namespace {
 
@@ -259,4 +262,22 @@ QString addSvgSizeToImgSrc(const QString &html)
         from = start + changed.size();
     }
     return result;
+}
+
+QVector<int> imagePositions(const QTextDocument *document, int start, int end)
+{
+    QVector<int> positions;
+    for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            const int first = qMax(fragment.position(), start);
+            const int last = qMin(fragment.position() + fragment.length(), end);
+            for (int position = first; position < last; ++position)
+                positions.append(position);
+        }
+    }
+    return positions;
 }

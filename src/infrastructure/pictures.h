@@ -6,10 +6,12 @@
 // each gives an empty or null value when it cannot do its work.
 
 #include <QString>
+#include <QVector>
 
 class QByteArray;
 class QChar;
 class QImage;
+class QTextDocument;
 
 // The type of the first table row whose extension matches ignoring case; "" when none.
 QString mimeTypeForExtension(const QString &extension);
@@ -39,3 +41,6 @@ QImage charImage(int width, int height, QChar character);
 // carry the tag's height and width as query items, so that the HTML browser
 // renders them at their displayed size.
 QString addSvgSizeToImgSrc(const QString &html);
+
+// The positions of the picture characters of the document from start up to end.
+QVector<int> imagePositions(const QTextDocument *document, int start, int end);

@@ -14,10 +14,13 @@ RichTextEditBase::RichTextEditBase(QWidget *parent, const char *objectName)
 {
     if (objectName)
         setObjectName(QString::fromLatin1(objectName));
-    connect(this, &QTextEdit::textChanged, this, [this] {
-        if (document()->isModified())
-            emit textChangedTRUE();
-    });
+    connect(this, &QTextEdit::textChanged, this, [this] { onDocumentTextChanged(); });
+}
+
+void RichTextEditBase::onDocumentTextChanged()
+{
+    if (document()->isModified())
+        emit textChangedTRUE();
 }
 
 RichTextEditBase::~RichTextEditBase() = default;

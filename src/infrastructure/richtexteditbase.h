@@ -60,6 +60,11 @@ signals:
 protected:
     // Shows a text whose display was deferred; nothing is deferred here.
     virtual void showPendingText();
+    // Every change of the document: here a change counts as the user's when
+    // the document is marked modified.
+    virtual void onDocumentTextChanged();
+    // For a derived editor that takes the user's edits back itself.
+    void setReadOnlyRequested(bool on) { m_readOnlyRequested = on; }
 
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -601,7 +601,10 @@ QString Settings::validate(int id, SettingData &probe) const
             probe.currentString.clear();
         break;
     case sidBackupDir:
-        probe.currentString = QDir(correctPath(probe.currentString)).absolutePath();
+        // A Linux folder name may hold a backslash: paths are corrected only on request.
+        if (m_rows[sidmnCorrectPathesIfUnix].currentInt != 0)
+            probe.currentString = correctPath(probe.currentString);
+        probe.currentString = QDir(probe.currentString).absolutePath();
         break;
     case sidDecimalPoint:
         if (probe.currentInt < 0 || probe.currentInt > 2)

@@ -44,13 +44,21 @@ bool isEmptyValue(const QString &text, int pos)
     return pos >= text.size() || text.at(pos) == lineFeed;
 }
 
-// What stands where a value should be, for the message about a line that does not read.
+// What stands where a value should be, without the comment after it, for the
+// message about a line that does not read. A comment starts at "//" after a
+// blank or right where the value should be.
 QString rawValueText(const QString &text, int pos)
 {
     QString raw = text.mid(pos, lineStop(text, pos) - pos).trimmed();
     if (raw.startsWith(equalsSign))
         raw = raw.mid(1).trimmed();
-    return raw;
+    const QLatin1String comment(commentOut);
+    int at = raw.indexOf(comment);
+    while (at > 0 && !isBlankChar(raw.at(at - 1)))
+        at = raw.indexOf(comment, at + 1);
+    if (at >= 0)
+        raw.truncate(at);
+    return raw.trimmed();
 }
 
 void insertAfterFirstQuote(QString &pattern, const QString &what)
@@ -220,7 +228,10 @@ QString Settings::parseSettingsText(QString &text, QString *messages, bool *ok, 
         bool unreadable = false;
         switch (code) {
         case -1:
-            if (row.kind() == SettingKind::String && isEmptyValue(text, valueStart)) {
+            // Only a text would lose its value here; other rows leave the line alone.
+            if (row.kind() != SettingKind::String)
+                break;
+            if (isEmptyValue(text, valueStart)) {
                 linePattern += QStringLiteral(" =\n");
                 hasValue = true;
             } else {
@@ -257,7 +268,7 @@ QString Settings::parseSettingsText(QString &text, QString *messages, bool *ok, 
             break;
         }
 
-        // A value that does not read is refused, not taken as an empty one.
+        // A text that does not read is refused, not taken as an empty one.
         if (unreadable) {
             result += QLatin1String(commentOut);
             allValid = false;

@@ -18,16 +18,23 @@ QString storageKey(const KeyAction *command)
     return keyActionContextName(command->context) + contextSeparator + command->name;
 }
 
-// Where a key name may start: at the start of a part, after a modifier's "+"
-// or after the ", " between two chords.
+// The modifiers as the portable text writes them before a key name.
+const char *const modifierPrefixes[] = {"Ctrl+", "Shift+", "Alt+", "Meta+", "Num+"};
+
+// Where a key name may start: at the start of a part, after the ", " between
+// two chords, or after a modifier's "+" (not after the plus key, as in "Ctrl++").
 bool keyNameStartsAt(const QString &text, int i, int partStart)
 {
     if (i == partStart)
         return true;
-    const QChar before = text.at(i - 1);
-    if (before == QLatin1Char('+'))
+    if (i - 2 >= partStart && text.at(i - 1) == QLatin1Char(' ') && text.at(i - 2) == keySeparator)
         return true;
-    return before == QLatin1Char(' ') && i - 2 >= partStart && text.at(i - 2) == keySeparator;
+    const QStringRef before = text.midRef(partStart, i - partStart);
+    for (const char *prefix : modifierPrefixes) {
+        if (before.endsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return false;
 }
 
 // The parts of a stored key list. Portable texts are joined with "," and no

@@ -301,11 +301,6 @@ QString textToParagraphs(const QString &text, int linesPerParagraph, const QColo
     return result;
 }
 
-QString plainParagraphTag()
-{
-    return plainParagraph;
-}
-
 QString colorToHex(const QColor &color)
 {
     return QStringLiteral("#%1").arg(color.rgb() & 0xffffffu, 6, 16, QLatin1Char('0'));

@@ -40,8 +40,6 @@ QString autoLinkPrefix(const QString &text, const QString &prefix);
 // line, a negative count one paragraph for the whole text. A margin below 0
 // takes the default paragraph margin; a white background gives plain "<p >" tags.
 QString textToParagraphs(const QString &text, int linesPerParagraph, const QColor &background, int margin);
-// The tag that opens every paragraph without a background, "<p >".
-QString plainParagraphTag();
 // "#" and six lower-case hexadecimal digits of red, green and blue.
 QString colorToHex(const QColor &color);
 

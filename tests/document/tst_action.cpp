@@ -121,9 +121,9 @@ void perform(Fixture &f, int which)
         f.doc.storage().insert(f.b, f.unit, -1);
         break;
     case DeleteLink: {
-        auto *action = new DeleteMarkLinkAct(-1, &f.doc.storage(), f.b, f.unit);
+        auto action = std::make_unique<DeleteMarkLinkAct>(-1, &f.doc.storage(), f.b, f.unit);
         action->redo();
-        pushOrDiscard(f.unit, action);
+        pushOrDiscard(f.unit, std::move(action));
         break;
     }
     case ReplaceMark:

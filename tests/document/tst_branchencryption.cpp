@@ -1,5 +1,7 @@
 #include "datafiletesthelpers.h"
 
+#include "branchinstring.h"
+
 #include "debuglog.h"
 #include "myregistry.h"
 #include "passworddialog.h"
@@ -145,6 +147,13 @@ private slots:
     void refusedEncryptions_data();
     void refusedEncryptions();
     void forgetPasswordClosesEverything();
+    void pastedClosedBranchStaysEncryptedThroughUndo();
+    void nothingIsPastedIntoAClosedBranch_data();
+    void nothingIsPastedIntoAClosedBranch();
+    void decryptedLinkFindsItsMarkByItsPlaceholder_data();
+    void decryptedLinkFindsItsMarkByItsPlaceholder();
+    void nestedBranchesCloseAndOpenAgain_data();
+    void nestedBranchesCloseAndOpenAgain();
     void newPasswordClosesBranchesOfOldOne();
     void historyIsClearedAndStaysSound();
     void nextLinkOpensBranchOfPlaceholder();
@@ -511,6 +520,200 @@ void TestBranchEncryption::forgetPasswordClosesEverything()
     QCOMPARE(f.passwords.asked.size(), 3);
 }
 
+// The copy buffer holds a closed branch; the pasted copy is encrypted, also
+// after its paste is undone and done again.
+void TestBranchEncryption::pastedClosedBranchStaysEncryptedThroughUndo()
+{
+    Fixture f;
+    // A kind of its own: the paste records the kind before it reads the text.
+    f.secret->setIntUR(QuillItem::colTypeFlags, TextRich);
+    f.encrypt();
+    BranchInString buffer;
+    QString codecName = QStringLiteral("UTF-8");
+    QCOMPARE(f->saveDataToStream(*buffer.writeStream(), f.secret, nullptr, WriteBranch | WriteRootLinkAsIs, nullptr,
+                                 nullptr, QLatin1String(bufferFileName), nullptr, false, codecName, false, false,
+                                 false),
+             int(WriteDone));
+    buffer.writeStream()->flush();
+    QString text = buffer.text();
+    QVERIFY(f->pasteCopyBuffer(f->root(), unescapeHashSigns(text)));
+    QuillItem *pasted = f->root()->lastChild();
+    QCOMPARE(DocTest::name(pasted), QStringLiteral("Secret"));
+    QVERIFY(pasted != f.secret);
+    for (int turn = 0; turn < 2; ++turn) {
+        QVERIFY(pasted->isCoded());
+        QVERIFY(f->isClosedCodedTheme(pasted));
+        QCOMPARE(DocTest::checkConsistency(f.doc.doc.get()), QString());
+        f->undo();
+        QVERIFY(pasted->parent() != f->root());
+        f->redo();
+        QCOMPARE(f->root()->lastChild(), pasted);
+    }
+    QVERIFY(f->decodeBranch(pasted));
+    QVERIFY(childNamed(pasted, "Inner mark"));
+}
+
+void TestBranchEncryption::nothingIsPastedIntoAClosedBranch_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("the clipboard into the closed theme") << "clipboard" << "Secret";
+    QTest::newRow("the copy buffer into the closed theme") << "buffer" << "Secret";
+    QTest::newRow("the copy buffer into a placeholder") << "buffer" << "2";
+    QTest::newRow("a branch made of a placeholder's text") << "generate" << "2";
+}
+
+// A closed branch holds only its placeholders; a theme loaded into it would
+// keep it from opening again.
+void TestBranchEncryption::nothingIsPastedIntoAClosedBranch()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, where);
+    Fixture f;
+    f.encrypt();
+    QuillItem *target = where == QLatin1String("Secret") ? f.secret : childNamed(f.secret, where);
+    QVERIFY(target);
+    QGuiApplication::clipboard()->setText(QStringLiteral("<!--1-->Pasted\ntext"));
+    const QString before = DocTest::dumpTree(f.doc.doc.get());
+    QmrTest::env().clearRecords();
+    bool pasted = true;
+    if (how == QLatin1String("clipboard"))
+        pasted = f->pasteFromClipboard(target);
+    else if (how == QLatin1String("buffer"))
+        pasted = f->pasteCopyBuffer(target, QStringLiteral("<!--1-->Pasted\ntext"));
+    else
+        pasted = f->generateTree(target);
+    QVERIFY(!pasted);
+    QCOMPARE(boxesWith(QStringLiteral("Cannot do it")), 1);
+    QCOMPARE(DocTest::dumpTree(f.doc.doc.get()), before);
+    QVERIFY(f->decodeBranch(f.secret));
+    QCOMPARE(DocTest::checkConsistency(f.doc.doc.get()), QString());
+}
+
+void TestBranchEncryption::decryptedLinkFindsItsMarkByItsPlaceholder_data()
+{
+    QTest::addColumn<bool>("markDeleted");
+    QTest::newRow("the registry was packed since") << false;
+    QTest::newRow("the mark was deleted, its links kept") << true;
+}
+
+// A link inside a closed branch learns what became of its mark through its
+// placeholder: a new number after a pack, or none after its mark went.
+void TestBranchEncryption::decryptedLinkFindsItsMarkByItsPlaceholder()
+{
+    QFETCH(bool, markDeleted);
+    Fixture f;
+    // Mark 3 goes once the branch is closed: the pack makes mark 4, whose
+    // link lies in the branch, mark 3.
+    QuillItem *early = theme(*f, f->root(), "Early mark", QString());
+    QuillItem *earlyLink = theme(*f, f->root(), "Early link", QString());
+    QuillItem *late = theme(*f, f->root(), "Late mark", "late text");
+    QuillItem *lateLink = theme(*f, f.secret, "Link to late", QString());
+    DocTest::registerAs(*f, early, 3);
+    DocTest::registerAs(*f, earlyLink, -3);
+    DocTest::registerAs(*f, late, 4);
+    DocTest::registerAs(*f, lateLink, -4);
+    f.encrypt();
+    f->deleteForever(early, true);
+    f->storage().pack();
+    QCOMPARE(late->getMarkLinkId(), 3);
+    QCOMPARE(f->findMark(childNamed(f.secret, "4")), late);
+    if (markDeleted) {
+        QmrTest::env().presenter.yesNoAnswers.enqueue(false);
+        f->deleteForever(late, false);
+    }
+    QmrTest::env().clearRecords();
+    QVERIFY(f->decodeBranch(f.secret));
+    QCOMPARE(QmrTest::env().presenter.boxes.size(), 0);
+    lateLink = childNamed(f.secret, "Link to late");
+    QVERIFY(lateLink);
+    if (markDeleted)
+        QCOMPARE(lateLink->getMarkLinkId(), 0);
+    else
+        QCOMPARE(f->findMark(lateLink), late);
+    QCOMPARE(f->findMark(childNamed(f.secret, "Link to outside")), f.outsideMark);
+    QCOMPARE(DocTest::checkConsistency(f.doc.doc.get()), QString());
+}
+
+void TestBranchEncryption::nestedBranchesCloseAndOpenAgain_data()
+{
+    QTest::addColumn<bool>("innerOpened");
+    QTest::addColumn<bool>("linkOutside");
+    QTest::addColumn<bool>("forget");
+    QTest::newRow("forget: a closed branch inside an opened one") << false << false << true;
+    QTest::newRow("forget: an opened branch inside an opened one") << true << false << true;
+    QTest::newRow("forget: the inner branch has a mark linked from outside") << false << true << true;
+    QTest::newRow("close: the inner branch has a mark linked from outside") << false << true << false;
+    QTest::newRow("close: an opened inner branch with a mark linked from outside") << true << true << false;
+}
+
+// An encrypted branch moved into an opened one: closing the outer branch, by
+// itself or with every other one when the password goes, keeps the inner one
+// whole with its placeholders, and both open again.
+void TestBranchEncryption::nestedBranchesCloseAndOpenAgain()
+{
+    QFETCH(bool, innerOpened);
+    QFETCH(bool, linkOutside);
+    QFETCH(bool, forget);
+    Document doc(Kind::OfWindow);
+    QuillData &d = *doc;
+    Passwords passwords;
+    QuillItem *box = theme(d, d.root(), "Box", "box SECRET-ROOT");
+    QuillItem *inner = theme(d, d.root(), "Inner", "inner SECRET-INNER");
+    QuillItem *mark = theme(d, inner, "Mark", "mark SECRET-DEEP");
+    QuillItem *link = linkOutside ? theme(d, d.root(), "Link", QString()) : nullptr;
+    if (link) {
+        DocTest::registerAs(d, mark, 1);
+        DocTest::registerAs(d, link, -1);
+    }
+    d.setUndoRedoEnabled(true);
+    passwords.answers << QStringLiteral("pw") << QStringLiteral("pw");
+    d.menuEncryptDecriptCurrent(inner);
+    d.menuEncryptDecriptCurrent(box);
+    QVERIFY(d.isClosedCodedTheme(inner));
+    QVERIFY(d.isClosedCodedTheme(box));
+    QVERIFY(d.decodeBranch(box));
+    if (innerOpened)
+        QVERIFY(d.decodeBranch(inner));
+    QVERIFY(d.takeItemAndInsertItem(inner, box));
+    QCOMPARE(DocTest::checkConsistency(&d), QString());
+
+    if (forget) {
+        d.menuForgetPassword();
+        QVERIFY(!d.hasPassword());
+    } else {
+        QVERIFY(d.encodeBranch(box));
+    }
+    QVERIFY(d.isClosedCodedTheme(box));
+    QCOMPARE(DocTest::checkConsistency(&d), QString());
+    QCOMPARE(boxesWith(QStringLiteral("Assert")), 0);
+    if (link)
+        QCOMPARE(d.getDescription(link), QLatin1String(codedMarker));
+
+    // Saved and read back, then opened level by level.
+    const QByteArray file = savedBytes(d);
+    Document reread(Kind::OfWindow);
+    QVERIFY(loadBytes(*reread, file) > 0);
+    for (QuillData *in : {&d, reread.doc.get()}) {
+        passwords.answers << QStringLiteral("pw");
+        QuillItem *outer = QuillItem::childByName(in->root(), "Box");
+        QVERIFY(outer && in->decodeBranch(outer));
+        QuillItem *nested = QuillItem::childByName(outer, "Inner");
+        QVERIFY(nested);
+        // An inner branch closes with a block of its own.
+        QVERIFY(in->isClosedCodedTheme(nested));
+        QVERIFY(in->takeItemAndInsertItem(nested, in->root()));
+        QVERIFY(in->decodeBranch(nested));
+        QuillItem *opened = QuillItem::childByName(nested, "Mark");
+        QVERIFY(opened);
+        QCOMPARE(in->getDescription(opened), QStringLiteral("mark SECRET-DEEP"));
+        if (link)
+            QCOMPARE(in->findMark(QuillItem::childByName(in->root(), "Link")), opened);
+        QCOMPARE(DocTest::checkConsistency(in), QString());
+    }
+    QCOMPARE(boxesWith(QStringLiteral("Assert")), 0);
+}
+
 void TestBranchEncryption::newPasswordClosesBranchesOfOldOne()
 {
     Fixture f;
@@ -664,13 +867,16 @@ void TestBranchEncryption::linkToRootInsideItsBranch()
 void TestBranchEncryption::linkToOpenedBranchStaysLink_data()
 {
     QTest::addColumn<bool>("toClipboard");
-    QTest::newRow("in the data file") << false;
-    QTest::newRow("copied alone to the clipboard") << true;
+    QTest::addColumn<bool>("toCopyBuffer");
+    QTest::newRow("in the data file") << false << false;
+    QTest::newRow("copied alone to the clipboard") << true << false;
+    QTest::newRow("copied alone to the copy buffer") << false << true;
 }
 
 void TestBranchEncryption::linkToOpenedBranchStaysLink()
 {
     QFETCH(bool, toClipboard);
+    QFETCH(bool, toCopyBuffer);
     Fixture f;
     QuillItem *link = theme(*f, f->root(), "Link to secret", QString());
     DocTest::registerAs(*f, f.secret, 3);
@@ -678,6 +884,28 @@ void TestBranchEncryption::linkToOpenedBranchStaysLink()
     f.encrypt();
     QVERIFY(f->decodeBranch(f.secret));
     QString text;
+    if (toCopyBuffer) {
+        // The link itself: neither the plaintext nor the block of its mark's branch.
+        BranchInString buffer;
+        QString codecName = QStringLiteral("UTF-8");
+        QCOMPARE(f->saveDataToStream(*buffer.writeStream(), link, nullptr, WriteBranch | WriteRootLinkAsIs, nullptr,
+                                     nullptr, QLatin1String(bufferFileName), nullptr, false, codecName, false, false,
+                                     false),
+                 int(WriteDone));
+        buffer.writeStream()->flush();
+        text = buffer.text();
+        QCOMPARE(containedSecrets(text), QString());
+        QCOMPARE(text.count(QLatin1String(codedMarker)), 0);
+        QmrTest::env().clearRecords();
+        QVERIFY(f->pasteCopyBuffer(f->root(), unescapeHashSigns(text)));
+        QuillItem *copy = f->root()->lastChild();
+        QVERIFY(copy != link && copy->isLink());
+        QCOMPARE(f->findMark(copy), f.secret);
+        QCOMPARE(copy->childCount(), 0);
+        QCOMPARE(QmrTest::env().presenter.boxes.size(), 0);
+        QCOMPARE(DocTest::checkConsistency(f.doc.doc.get()), QString());
+        return;
+    }
     if (toClipboard) {
         QCOMPARE(f->copyToClipboard(link, nullptr), 0);
         text = QGuiApplication::clipboard()->text();

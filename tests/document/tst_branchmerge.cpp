@@ -47,6 +47,8 @@ private slots:
     void mergesWithoutRecording();
     void mergesAVeryDeepChain_data();
     void mergesAVeryDeepChain();
+    void mergedThemesBelongToTheDocumentAfterUndoAndRedo_data();
+    void mergedThemesBelongToTheDocumentAfterUndoAndRedo();
 };
 
 void TestBranchMerge::mergesUnderOneUndoStep_data()
@@ -318,6 +320,51 @@ void TestBranchMerge::mergesAVeryDeepChain()
     // The loaded theme, its top theme and the loaded chain are gone.
     QCOMPARE(doc.itemCounter(), counter - depth - 2);
     QCOMPARE(doc.findItem(branch), nullptr);
+}
+
+void TestBranchMerge::mergedThemesBelongToTheDocumentAfterUndoAndRedo_data()
+{
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("deep");
+    QTest::newRow("a chain under one top theme") << "<!--1-->Top\n<!--2-->B\n<!--3-->C\n<!--4-->D\n" << "D";
+    QTest::newRow("a chain with a mark under two top themes")
+        << "<!--1-->Top\n<!--2-->B\n<!--3mark1-->C\n<!--4-->D\n<!--1link1-->L\n" << "C";
+}
+
+// The load into the detached theme and the merge are two steps; both undone
+// and redone, the merged themes are the document's again: their edits are
+// recorded, and their marks outlive the history.
+void TestBranchMerge::mergedThemesBelongToTheDocumentAfterUndoAndRedo()
+{
+    QFETCH(QString, loaded);
+    QFETCH(QString, deep);
+    MergeDocument m;
+    QuillData &doc = m.doc;
+    QuillItem *branch = doc.newItem();
+    const int stepsBefore = doc.getUndoStepCount();
+    QVERIFY(loadUnder(doc, branch, loaded));
+    doc.mergeBranch(doc.root(), branch);
+    const QString merged = dumpTree(&doc);
+    doc.undo();
+    doc.undo();
+    QCOMPARE(doc.getUndoStepCount(), stepsBefore);
+    doc.redo();
+    doc.redo();
+    QCOMPARE(dumpTree(&doc), merged);
+    QCOMPARE(checkConsistency(&doc), QString());
+    QuillItem *theme = findByName(doc, deep);
+    QVERIFY(theme);
+    QCOMPARE(theme->owner(), &doc);
+    const int steps = doc.getUndoStepCount();
+    doc.beginUndoSeries();
+    theme->setText(QuillItem::colName, QStringLiteral("renamed"), true);
+    doc.endUndoSeries();
+    QCOMPARE(doc.getUndoStepCount(), steps + 1);
+    // Once the history is gone the limboTree may go too; the marks are read from the document.
+    doc.undoRedo()->clear();
+    for (QuillItem *node = doc.root(); node; node = node->nextInBranch(doc.root()))
+        doc.findMark(node);
+    QCOMPARE(checkConsistency(&doc), QString());
 }
 
 QMR_TEST_MAIN(TestBranchMerge)

@@ -95,6 +95,8 @@ private slots:
     void copyWithMarkedThemes();
     void copiedBranchPastesBack();
     void copyOfNoThemeIsRefused();
+    void copyNeverChangesTheDocument_data();
+    void copyNeverChangesTheDocument();
 
     void listenThemeName_data();
     void listenThemeName();
@@ -218,6 +220,51 @@ void TestClipboard::copyOfNoThemeIsRefused()
     QVERIFY(result & WriteErrorBit);
     QCOMPARE(clipboard()->text(), QStringLiteral("before"));
     QCOMPARE(DataFileTest::boxesWith(QStringLiteral("A18002")), 1);
+}
+
+void TestClipboard::copyNeverChangesTheDocument_data()
+{
+    QTest::addColumn<bool>("ownText");
+    QTest::addColumn<bool>("ownChild");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("a link with a text of its own") << true << false << false;
+    QTest::newRow("a link with a child of its own") << false << true << false;
+    QTest::newRow("both, copied as a marked theme") << true << true << true;
+}
+
+// What a damaged file can leave in a link stays where it is: a copy is no save
+// and repairs nothing. The link is copied without what it hides.
+void TestClipboard::copyNeverChangesTheDocument()
+{
+    QFETCH(bool, ownText);
+    QFETCH(bool, ownChild);
+    QFETCH(bool, marked);
+    QuillData doc(nullptr, nullptr, nullptr);
+    doc.setUndoRedoEnabled(true);
+    QVERIFY(loadUnder(doc, doc.root(),
+                      QStringLiteral("<!--1mark1-->M\nmark text\n<!--1-->Branch\nbranch text\n<!--2link1-->L\n")));
+    QuillItem *branch = childNamed(doc.root(), QStringLiteral("Branch"));
+    QuillItem *link = childNamed(branch, QStringLiteral("L"));
+    QVERIFY(link && link->isLink());
+    if (ownText)
+        link->setTextUR(QuillItem::colText, QStringLiteral("hidden text"));
+    if (ownChild)
+        appendTheme(doc, link, QStringLiteral("hidden child"));
+    const QString before = dumpTree(&doc);
+    const int steps = doc.getUndoStepCount();
+    MarkedTreeItemList list;
+    if (marked) {
+        list.append(branch);
+        QmrTest::env().presenter.yesNoAnswers.enqueue(true);
+    }
+    QCOMPARE(doc.copyToClipboard(branch, marked ? &list : nullptr), int(WriteDone));
+    QCOMPARE(dumpTree(&doc), before);
+    QCOMPARE(doc.getUndoStepCount(), steps);
+    QCOMPARE(DataFileTest::boxesWith(QStringLiteral("Internal error")), 0);
+    QCOMPARE(DataFileTest::boxesWith(QStringLiteral("lost")), 0);
+    const QString text = clipboard()->text();
+    QVERIFY2(text.contains(QLatin1String("branch text")) && text.contains(QLatin1String("]-->L")), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("hidden")), qPrintable(text));
 }
 
 void TestClipboard::listenThemeName_data()

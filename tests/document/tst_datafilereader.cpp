@@ -56,6 +56,8 @@ private slots:
     void badInput_data();
     void badInput();
     void binaryGarbage();
+    void hostileFiles_data();
+    void hostileFiles();
     void missingAndEmptyFiles();
     void pictureFolderLine_data();
     void pictureFolderLine();
@@ -63,6 +65,7 @@ private slots:
     void duplicateSystemThemesAreRenamed();
     void secondTrashBecomesOrdinary();
     void insertedTrashJoinsTheTrash();
+    void pastedTrashIsNeverAdopted();
     void reminderTasks();
     void expandMarkers();
     void oldFormattingBecomesHtml();
@@ -344,20 +347,135 @@ void TestDataFileReader::binaryGarbage()
     garbage.prepend("<!--|FormatVersion=15-->\n<!--|DataLocale=\"UTF-8\"-->\n<!--0-->R\n");
     CodecAnswers codecs;
     Document doc;
-    // Named UTF-8, the bytes are read as UTF-8 all the same: nothing is asked.
+    // Named UTF-8, bytes that UTF-8 cannot read are counted and the user
+    // chooses: Cancel reads nothing, and UTF-8 chosen again reads it with
+    // the replacement marks, after saying so once more.
+    const QString invalidInUtf8 = QStringLiteral("that are not valid in the character set \"UTF-8\".");
+    QCOMPARE(loadBytes(*doc, garbage), int(LoadNothingRead));
+    QCOMPARE(codecs.asked.size(), 1);
+    QCOMPARE(boxesWith(invalidInUtf8), 1);
+    QCOMPARE(DocTest::name(doc->root()), QStringLiteral("/"));
+    codecs.answers.enqueue(QStringLiteral("UTF-8"));
     QCOMPARE(loadBytes(*doc, garbage), int(Loaded));
-    QVERIFY(codecs.asked.isEmpty());
+    QCOMPARE(codecs.asked.size(), 2);
+    QCOMPARE(boxesWith(invalidInUtf8), 3);
     QCOMPARE(logLinesWith(QStringLiteral("is damaged")), 1);
     QCOMPARE(DocTest::checkConsistency(doc.doc.get()), QString());
+    codecs.asked.clear();
 
-    // Without a header, bytes that are no UTF-8 make the reader ask; Cancel reads nothing.
+    // Without a header, records in bytes that are no UTF-8 make the reader ask; Cancel reads nothing.
+    const QByteArray withoutHeader = garbage.mid(garbage.indexOf("<!--0-->"));
     Document other;
-    QCOMPARE(loadBytes(*other, garbage.mid(60)), int(LoadNothingRead));
+    QCOMPARE(loadBytes(*other, withoutHeader), int(LoadNothingRead));
     QCOMPARE(codecs.asked.size(), 1);
     QCOMPARE(DocTest::name(other->root()), QStringLiteral("/"));
     codecs.answers.enqueue(QStringLiteral("Windows-1251"));
-    QCOMPARE(loadBytes(*other, garbage.mid(60)), int(LoadedOldFormat));
+    QCOMPARE(loadBytes(*other, withoutHeader), int(LoadedOldFormat));
     QCOMPARE(DocTest::checkConsistency(other.doc.get()), QString());
+}
+
+void TestDataFileReader::hostileFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("codecAnswer");
+    QTest::addColumn<int>("result");
+    // Every box the load shows, each by a piece of its text, in order.
+    QTest::addColumn<QStringList>("boxes");
+    // Reports that go to the System log, and how many times.
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<int>("loggedCount");
+
+    const QString damaged = QStringLiteral("\" is damaged or edited outside of Quillmere ver. 2.3 or later.");
+    const QString syslogNews = QStringLiteral("System Log takes new messages while loading");
+    const QString notDataFile = QStringLiteral("\" is not a data file of Quillmere.");
+    const QByteArray complete = dataFile("\n<!--1-->A\nsome text that is long enough\n<!--1-->B\nmore text");
+    QTest::newRow("truncated") << complete.left(complete.indexOf("more") + 2) << "" << int(Loaded)
+                               << QStringList{damaged} << "" << 0;
+    QByteArray flipped = complete;
+    flipped[flipped.indexOf("long")] = 'L';
+    QTest::newRow("wrong CRC") << flipped << "" << int(Loaded) << QStringList{damaged} << "" << 0;
+    QTest::newRow("CRC line only") << QByteArray("<!--|CRC=0a3aea41") << "" << int(LoadNothingRead)
+                                   << QStringList{notDataFile} << "" << 0;
+    QByteArray random(4096, '\0');
+    QRandomGenerator generator(20260101);
+    for (char &byte : random)
+        byte = char(generator.bounded(256));
+    QTest::newRow("random bytes") << random << "" << int(LoadNothingRead) << QStringList{notDataFile} << "" << 0;
+    QTextCodec *utf16 = QTextCodec::codecForName("UTF-16");
+    QTest::newRow("UTF-16") << utf16->fromUnicode(QString::fromLatin1(complete)) << "" << int(LoadNothingRead)
+                            << QStringList{notDataFile} << "" << 0;
+
+    QTextCodec *cp1251 = QTextCodec::codecForName("Windows-1251");
+    const QByteArray labelledUtf8 = withCrcLine(header + cp1251->fromUnicode(QString::fromUtf8("<!--0-->Корень\n"
+                                                                                               "<!--1-->Тема\nтекст")));
+    const QString notUtf8 = QStringLiteral("byte(s) that are not valid in the character set \"UTF-8\".");
+    QTest::newRow("wrong character set, the question cancelled")
+        << labelledUtf8 << "" << int(LoadNothingRead) << QStringList{notUtf8} << "" << 0;
+    QTest::newRow("wrong character set, the right one chosen")
+        << labelledUtf8 << "Windows-1251" << int(Loaded) << QStringList{notUtf8} << "" << 0;
+    QTest::newRow("no root record")
+        << withCrcLine("<!--|FormatVersion=15-->\n<!--|DataLocale=\"UTF-8\"-->\n<!--1-->A") << "" << int(LoadFailed)
+        << QStringList{QStringLiteral("\" is damaged: it holds no root theme.")} << "" << 0;
+    QTest::newRow("a format number too large for any version")
+        << withCrcLine("<!--|FormatVersion=99999999999-->\n<!--|DataLocale=\"UTF-8\"-->\n<!--0-->R") << ""
+        << int(Loaded) << QStringList{QStringLiteral("File has format of new version of Quillmere.")} << "" << 0;
+
+    QByteArray badLevels = header + "<!--0-->R";
+    for (int i = 0; i < 100000; ++i)
+        badLevels += "\n<!---1-->x";
+    QTest::newRow("100,000 bad levels")
+        << withCrcLine(badLevels) << "" << int(Loaded)
+        << QStringList{QStringLiteral("Error in tag \"<!---1-->\" in line 2\n99999 more case(s) like it in this text; "
+                                      "the System log lists them all."),
+                       syslogNews}
+        << "Error in tag \"<!---1-->\" in line " << 100000;
+    QByteArray badEscapes = header + "<!--0-->R";
+    for (int i = 0; i < 100000; ++i)
+        badEscapes += "\n<!--1-->T\nx#y";
+    QTest::newRow("100,000 damaged escapes")
+        << withCrcLine(badEscapes) << "" << int(Loaded)
+        << QStringList{QStringLiteral("Error loading unicode simbol(s) in text of theme \"R/T\"\n99999 more case(s) like "
+                                      "it in this text; the System log lists them all."),
+                       syslogNews}
+        << "Error loading unicode simbol(s) in text of theme" << 100000;
+    // No character-set line: the settings theme is looked for behind every
+    // occurrence of its key. Without that line the format line is text too,
+    // and the root record stands on the second line.
+    QByteArray keyLines = "<!--|FormatVersion=15-->\n<!--0-->R";
+    for (int i = 0; i < 200000; ++i)
+        keyLines += "\n<!-- mnDataLocale";
+    QTest::newRow("200,000 lines with the key of the character set")
+        << keyLines << "" << int(Loaded)
+        << QStringList{damaged, QStringLiteral("Error in tag \"<!--0-->\" in line 2"), syslogNews} << "" << 0;
+}
+
+// Damaged and foreign files: each says what it is in a few boxes, leaves a
+// sound document, and none is taken for a file of an older format.
+void TestDataFileReader::hostileFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, codecAnswer);
+    QFETCH(int, result);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, logged);
+    QFETCH(int, loggedCount);
+    CodecAnswers codecs;
+    if (!codecAnswer.isEmpty())
+        codecs.answers.enqueue(codecAnswer);
+    Document doc(Kind::OfWindow);
+    QCOMPARE(loadBytes(*doc, bytes, QStringLiteral("hostile.qmr")), result);
+    QStringList shown;
+    for (const QmrTest::ShownBox &box : QmrTest::env().presenter.boxes)
+        shown.append(box.text);
+    QVERIFY2(shown.size() == boxes.size(), qPrintable(shown.join(QLatin1String("\n---\n"))));
+    for (int i = 0; i < boxes.size(); ++i)
+        QVERIFY2(shown.at(i).contains(boxes.at(i)), qPrintable(shown.join(QLatin1String("\n---\n"))));
+    if (!logged.isEmpty())
+        QCOMPARE(logLinesWith(logged), loggedCount);
+    QCOMPARE(logLinesWith(QStringLiteral("File has old format")), 0);
+    QCOMPARE(DocTest::checkConsistency(doc.doc.get()), QString());
+    if (result == LoadNothingRead)
+        QCOMPARE(DocTest::name(doc->root()), QStringLiteral("/"));
 }
 
 void TestDataFileReader::missingAndEmptyFiles()
@@ -468,6 +586,31 @@ void TestDataFileReader::insertedTrashJoinsTheTrash()
     QCOMPARE(doc->trashItem(), trash);
     QCOMPARE(DocTest::childNames(trash), QStringList({"thrown away"}));
     QCOMPARE(outline(parent), QStringLiteral("parent|\n  R|\n    kept|"));
+    QCOMPARE(DocTest::checkConsistency(doc.doc.get()), QString());
+}
+
+// A load under a theme can be undone: a Trash it brings into a document
+// whose Trash is gone stays an ordinary theme, so that the document never
+// keeps a Trash that an undo took away.
+void TestDataFileReader::pastedTrashIsNeverAdopted()
+{
+    Document doc(Kind::OfWindow);
+    doc->setUndoRedoEnabled(true);
+    QVERIFY(doc->deleteForever(doc->trashItem(), true));
+    QCOMPARE(doc->trashItem(), nullptr);
+    QVERIFY(doc->pasteCopyBuffer(doc->root(), QStringLiteral("<!--1-->Trash\n<!--SYSTEM=Trash-->\n<!--2-->inside")));
+    QuillItem *pasted = QuillItem::childByName(doc->root(), QStringLiteral("Trash"));
+    QVERIFY(pasted);
+    QCOMPARE(doc->trashItem(), nullptr);
+    QVERIFY(!pasted->isTrash());
+    QCOMPARE(DocTest::childNames(pasted), QStringList({"inside"}));
+    doc->undo();
+    doc->redo();
+    QVERIFY(!pasted->isTrash());
+    doc->undo();
+    // The history goes, and the pasted theme with it.
+    doc->undoRedo()->clear();
+    QCOMPARE(doc->trashItem(), nullptr);
     QCOMPARE(DocTest::checkConsistency(doc.doc.get()), QString());
 }
 

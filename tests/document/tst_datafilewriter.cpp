@@ -4,6 +4,7 @@
 #include "undoredo.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace DataFileTest;
@@ -90,6 +91,8 @@ private slots:
     void dateGroups_data();
     void dateGroups();
     void fileReplacedOnlyWhenComplete();
+    void leftoverOfACutSaveGoes_data();
+    void leftoverOfACutSaveGoes();
     void tableHeaderNamesSurvive();
     void plaintextIsNeverLogged();
     void autosaveGivesUpWithoutWriting();
@@ -160,8 +163,18 @@ void TestDataFileWriter::branchOfALink()
     // Without WriteRootLinkAsIs the mark stands for the link, under the link's name.
     QCOMPARE(branchBytes(*doc, link, WriteBranch),
              "<!--|TableHeaders=-->\n<!--0[01.01.2020]-->L\nmark text\n" + c);
+    // With it the link itself, without its mark's themes: pasted back it is a
+    // link of the mark again, and they would hide behind it.
     const QByteArray asIs = branchBytes(*doc, link, WriteBranch | WriteRootLinkAsIs);
-    QCOMPARE(asIs, "<!--|TableHeaders=-->\n<!--1link1" + today() + "-->L\nmark text\n<!--2" + today() + "-->C");
+    QCOMPARE(asIs, "<!--|TableHeaders=-->\n<!--1link1" + today() + "-->L\nmark text");
+    QString buffer = QString::fromUtf8(asIs);
+    QVERIFY(doc->pasteCopyBuffer(doc->root(), unescapeHashSigns(buffer)));
+    QuillItem *pasted = doc->root()->lastChild();
+    QVERIFY(pasted != link && pasted->isLink());
+    QCOMPARE(doc->findMark(pasted), mark);
+    QCOMPARE(pasted->childCount(), 0);
+    QCOMPARE(logLinesWith(QStringLiteral("a theme under a link")), 0);
+    QCOMPARE(DocTest::checkConsistency(doc.doc.get()), QString());
 }
 
 void TestDataFileWriter::markAndLinkGroupsOfABranch_data()
@@ -519,6 +532,70 @@ void TestDataFileWriter::fileReplacedOnlyWhenComplete()
     // Nothing but the file itself is left in its folder.
     QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("replaced.qmr*")}, QDir::Files),
              QStringList({"replaced.qmr"}));
+}
+
+void TestDataFileWriter::leftoverOfACutSaveGoes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a complete copy of the save") << "notes.qmr.QwErTy" << "copy" << true;
+    QTest::newRow("a copy cut short") << "notes.qmr.QwErTy" << "cut" << false;
+    QTest::newRow("a copy with a wrong checksum") << "notes.qmr.QwErTy" << "damaged" << false;
+    QTest::newRow("another program's file") << "notes.qmr.QwErTy" << "text" << false;
+    QTest::newRow("written after the save started") << "notes.qmr.QwErTy" << "newer" << false;
+    QTest::newRow("a digit in the pattern") << "notes.qmr.QwErT1" << "copy" << false;
+    QTest::newRow("seven letters") << "notes.qmr.QwErTyU" << "copy" << false;
+    QTest::newRow("five letters") << "notes.qmr.QwErT" << "copy" << false;
+    QTest::newRow("another document's copy") << "other.qmr.QwErTy" << "copy" << false;
+    QTest::newRow("a link to a copy") << "notes.qmr.QwErTy" << "symlink" << false;
+    QTest::newRow("a folder") << "notes.qmr.QwErTy" << "folder" << false;
+}
+
+// Only what is certainly the copy of an earlier save that was cut off
+// between its link and its rename goes, once a save of the same file succeeds.
+void TestDataFileWriter::leftoverOfACutSaveGoes()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    Document doc;
+    userTheme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("text"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("notes.qmr"));
+    QCOMPARE(doc->saveDataToFile(path, 0), int(WriteDone));
+    const QByteArray copy = readBytes(path);
+    const QString leftover = folder.filePath(name);
+    const QDateTime past = QDateTime::currentDateTime().addSecs(-60);
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(folder.path()).mkdir(name));
+    } else if (kind == QLatin1String("symlink")) {
+        const QString target = folder.filePath(QStringLiteral("elsewhere.qmr"));
+        QFile::copy(path, target);
+        QVERIFY(QFile::link(target, leftover));
+    } else {
+        QByteArray bytes = copy;
+        if (kind == QLatin1String("cut"))
+            bytes.chop(30);
+        if (kind == QLatin1String("damaged"))
+            bytes[bytes.indexOf("text")] = 'T';
+        if (kind == QLatin1String("text"))
+            bytes = "<!--|CRC=00000000";
+        QFile file(leftover);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(kind == QLatin1String("newer") ? past.addSecs(3600) : past,
+                                 QFileDevice::FileModificationTime));
+    }
+    doc->setDescription(doc->root()->firstChild(), QStringLiteral("changed"), false);
+    QCOMPARE(doc->saveDataToFile(path, 0), int(WriteDone));
+    QCOMPARE(QFileInfo::exists(leftover) || QFileInfo(leftover).isSymLink(), !removed);
+    QVERIFY(readBytes(path).contains("changed"));
+    // Nothing else in the folder went, or came.
+    const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    QCOMPARE(left.size(), (removed ? 1 : 2) + (kind == QLatin1String("symlink") ? 1 : 0));
 }
 
 void TestDataFileWriter::tableHeaderNamesSurvive()

@@ -53,6 +53,7 @@ private slots:
     void fromTheMark();
     void theNewMarkKeepsItsOwnChildren();
     void theEditorsTextAndTheTableGoAlong();
+    void theCodedFlagGoesAlong();
     void refusals_data();
     void refusals();
     void olderStepsAreForgotten();
@@ -133,6 +134,20 @@ void TestMarkExchange::theEditorsTextAndTheTableGoAlong()
     QCOMPARE(f.doc.tableColumnsWidth(f.m), (QList<int>{30, -1}));
 }
 
+// The mark of an opened encrypted branch: the flag moves with the content,
+// and the old mark, now a link, is an ordinary theme once it is unlinked.
+void TestMarkExchange::theCodedFlagGoesAlong()
+{
+    Fixture f;
+    f.m->setCoded(true);
+    QVERIFY(f.doc.storage().exchangeMarkLink(f.l, nullptr));
+    QVERIFY(f.l->isMark() && f.l->isCoded());
+    QVERIFY(f.m->isLink() && !f.m->isCoded());
+    f.doc.storage().deleteEntry(f.m->getMarkLinkId(), nullptr, f.m);
+    QVERIFY(!f.doc.isCoded(f.m));
+    QCOMPARE(checkConsistency(&f.doc), QString());
+}
+
 void TestMarkExchange::refusals_data()
 {
     QTest::addColumn<QString>("situation");
@@ -141,6 +156,7 @@ void TestMarkExchange::refusals_data()
     QTest::newRow("a theme outside any document") << "detached";
     QTest::newRow("the mark above its link") << "above";
     QTest::newRow("the link under a closed encrypted theme") << "coded";
+    QTest::newRow("the mark under a closed encrypted theme") << "mark coded";
     QTest::newRow("the mark is the Trash") << "trash";
 }
 
@@ -165,6 +181,13 @@ void TestMarkExchange::refusals()
     if (situation == QLatin1String("coded")) {
         f.x->setTextUR(QuillItem::colText, QLatin1String(codedMarker) + QStringLiteral("\n00\n<!--END-->"));
         f.x->setCoded(true);
+    }
+    if (situation == QLatin1String("mark coded")) {
+        QuillItem *box = appendTheme(f.doc, f.doc.root(), QStringLiteral("Box"));
+        box->setTextUR(QuillItem::colText, QLatin1String(codedMarker) + QStringLiteral("\n00\n<!--END-->"));
+        box->setCoded(true);
+        f.doc.root()->takeUR(f.m);
+        box->insertAt(0, f.m);
     }
     if (situation == QLatin1String("trash"))
         f.m->setTrash(true);

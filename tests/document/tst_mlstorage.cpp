@@ -483,7 +483,7 @@ void TestMLStorage::clearEmptiesTheRegistry()
     f.storage().insertUR(f.add(QStringLiteral("m")), 1);
     f.storage().insertUR(f.add(QStringLiteral("l")), -1);
     QSignalSpy changed(&f.storage(), &MLStorage::idChanged);
-    f.storage().clear(nullptr, false);
+    f.storage().clear(nullptr);
     QCOMPARE(f.storage().recordCount(), 0);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(f.storage().insertUR(f.add(QStringLiteral("n")), 0), 1);

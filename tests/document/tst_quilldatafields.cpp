@@ -1,6 +1,7 @@
 #include "qmrtest.h"
 
 #include "documenttesthelpers.h"
+#include "loadsession.h"
 #include "texttohtml.h"
 
 #include <QColor>
@@ -510,10 +511,15 @@ void TestQuillDataFields::loadedTrashMarkers()
     QuillData &doc = fixture.doc;
     QuillItem *first = appendTheme(doc, doc.root(), QStringLiteral("first"));
     QuillItem *second = appendTheme(doc, doc.root(), QStringLiteral("second"));
+    // The texts of one load, as the reader reads them.
+    LoadSession session;
+    doc.setLoadSession(&session);
     doc.setLoading(true);
     QVERIFY(doc.setLoadedText(first, QLatin1String(trashMarker)));
     QVERIFY(doc.setLoadedText(second, QLatin1String(trashMarker)));
     doc.setLoading(false);
+    doc.setLoadSession(nullptr);
+    QCOMPARE(session.trash(), first);
     // The first becomes the Trash the load found, which refuses the text; the second is made ordinary.
     QVERIFY(first->isTrash());
     QCOMPARE(first->getText(QuillItem::colText), QString());

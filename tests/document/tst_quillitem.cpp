@@ -56,6 +56,8 @@ private slots:
     void tableRecordAccessors();
     void destroyingAThemeWithChildrenReportsOnce();
     void destroyedThemeIsNoLongerLastTouched();
+    void destroyedThemeLeavesEveryUnit_data();
+    void destroyedThemeLeavesEveryUnit();
 };
 
 void TestQuillItem::newThemeIsPlainWithEmptyFields()
@@ -506,6 +508,41 @@ void TestQuillItem::destroyedThemeIsNoLongerLastTouched()
     QCOMPARE(f.doc.lastTouchedItem(), made);
     delete made;
     QCOMPARE(f.doc.lastTouchedItem(), nullptr);
+}
+
+void TestQuillItem::destroyedThemeLeavesEveryUnit_data()
+{
+    QTest::addColumn<bool>("secondUnit");
+    QTest::addColumn<bool>("secondGoesFirst");
+    QTest::addColumn<bool>("touchMovesOn");
+    QTest::newRow("two units touched it") << true << false << false;
+    QTest::newRow("the other unit went before the theme") << true << true << false;
+    QTest::newRow("the touch moved on to another theme") << false << false << true;
+}
+
+// Each unit that points at a theme forgets it when it is destroyed, and only
+// those: a unit that went before it, or moved on, is not reached.
+void TestQuillItem::destroyedThemeLeavesEveryUnit()
+{
+    QFETCH(bool, secondUnit);
+    QFETCH(bool, secondGoesFirst);
+    QFETCH(bool, touchMovesOn);
+    Fixture f;
+    QuillItem *theme = appendTheme(f.doc, f.doc.root(), QStringLiteral("theme"));
+    QuillItem *other = appendTheme(f.doc, f.doc.root(), QStringLiteral("other"));
+    f.doc.setLastTouchedItem(theme);
+    auto second = std::make_unique<QuillData>(nullptr, nullptr, nullptr);
+    if (secondUnit)
+        second->setLastTouchedItem(theme);
+    if (secondGoesFirst)
+        second.reset();
+    if (touchMovesOn)
+        f.doc.setLastTouchedItem(other);
+    f.doc.root()->takeUR(theme);
+    delete theme;
+    QCOMPARE(f.doc.lastTouchedItem(), touchMovesOn ? other : nullptr);
+    if (secondUnit && second)
+        QCOMPARE(second->lastTouchedItem(), nullptr);
 }
 
 QMR_TEST_MAIN(TestQuillItem)

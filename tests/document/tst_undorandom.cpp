@@ -1,8 +1,11 @@
 #include "qmrtest.h"
 
+#include "branchinstring.h"
+#include "datafileformat.h"
 #include "documenttesthelpers.h"
 #include "linklistview.h"
 
+#include <QDateTime>
 #include <QRandomGenerator>
 
 #include <functional>
@@ -44,12 +47,30 @@ enum Operation {
     Exchange,
     Undo,
     Redo,
+    // Only in the wide runs: what reads data-file text, and encryption.
+    Merge,
+    PasteBuffer,
+    PasteClipboard,
+    Generate,
+    Encrypt,
+    Decrypt,
+    ForgetPassword,
+    DecryptForGood,
     OperationCount
 };
 
-// Relative weights of the operations.
-const int weights[OperationCount] = {16, 6, 10, 10, 8, 6, 8, 10, 4, 4, 8, 4, 3, 2, 4, 6, 3, 5, 3, 4, 2, 8, 4, 1, 1,
-                                     4, 2, 3, 20, 10};
+// Relative weights of the operations. The narrow runs keep to the tree
+// commands; the wide ones add loaded text and encrypted branches.
+const int narrowWeights[OperationCount] = {16, 6, 10, 10, 8, 6, 8, 10, 4, 4, 8, 4, 3, 2, 4, 6, 3, 5, 3, 4, 2, 8, 4, 1,
+                                           1, 4, 2, 3, 20, 10, 0, 0, 0, 0, 0, 0, 0, 0};
+const int wideWeights[OperationCount] = {16, 6, 10, 10, 8, 6, 8, 10, 4, 4, 8, 4, 3, 2, 4, 6, 3, 5, 3, 4, 2, 8, 4, 1,
+                                         1, 4, 2, 3, 20, 10, 5, 4, 3, 3, 3, 3, 1, 1};
+
+// What a command that encrypts or decrypts does to the history: it goes.
+bool clearsHistory(Operation op)
+{
+    return op == Exchange || op == Encrypt || op == Decrypt || op == ForgetPassword || op == DecryptForGood;
+}
 
 // The commands that change the tree; Nested and Empty wrap them.
 const int editCount = Nested;
@@ -87,15 +108,24 @@ public:
     // An exchange of a mark and its link is a command that clears the history.
     enum class Expect { Command, UndoStep, RedoStep, SameTree, Cleared };
 
-    RandomRun(QRandomGenerator &random, int id, qint64 sizeLimit, bool withViews)
+    RandomRun(QRandomGenerator &random, int id, qint64 sizeLimit, bool withViews, bool wide = false)
         : m_random(random)
         , m_id(id)
         , m_sizeLimit(sizeLimit)
         , m_withViews(withViews)
+        , m_weights(wide ? wideWeights : narrowWeights)
     {
+        // The password question takes its answers from a queue; an empty one cancels.
+        QuillData::setPasswordQuestion([this](bool, const QString &, QWidget *) {
+            return m_passwords.isEmpty() ? QString() : m_passwords.takeFirst();
+        });
         rebuild();
     }
-    ~RandomRun() { m_views.clear(); }
+    ~RandomRun()
+    {
+        m_views.clear();
+        QuillData::setPasswordQuestion(nullptr);
+    }
 
     // A new document with a few themes and links and no history; the old one goes with its history.
     void rebuild()
@@ -124,13 +154,13 @@ public:
     Operation pick()
     {
         int total = 0;
-        for (int w : weights)
-            total += w;
+        for (int op = 0; op < OperationCount; ++op)
+            total += m_weights[op];
         int at = int(m_random.bounded(total));
         for (int op = 0; op < OperationCount; ++op) {
-            if (at < weights[op])
+            if (at < m_weights[op])
                 return Operation(op);
-            at -= weights[op];
+            at -= m_weights[op];
         }
         return Insert;
     }
@@ -139,10 +169,10 @@ public:
     // One command, or an undo or redo; inside runs in the middle of the command's series.
     QString step(Operation op, const std::function<void()> &inside = {})
     {
-        const Expect expect = op == Undo       ? Expect::UndoStep
-                              : op == Redo     ? Expect::RedoStep
-                              : op == Exchange ? Expect::Cleared
-                                               : Expect::Command;
+        const Expect expect = op == Undo            ? Expect::UndoStep
+                              : op == Redo          ? Expect::RedoStep
+                              : clearsHistory(op)   ? Expect::Cleared
+                                                    : Expect::Command;
         return checked(expect, [this, op, &inside]() {
             if (op == Undo)
                 m_doc->undo();
@@ -234,6 +264,9 @@ private:
     {
         std::vector<QuillItem *> found;
         walk(m_doc->root(), [&](QuillItem *node, int) {
+            // The placeholders of a closed encrypted branch are no themes a user works on.
+            if (node->parent() && m_doc->isInClosedCodedBranch(node->parent()))
+                return;
             if ((withRoot || node != m_doc->root()) && (withLinks || !node->isLink()))
                 found.push_back(node);
         });
@@ -244,6 +277,13 @@ private:
     {
         const std::vector<QuillItem *> found = themes(withRoot, withLinks);
         return found.empty() ? nullptr : found[m_random.bounded(int(found.size()))];
+    }
+
+    // A theme that new themes may go into: a closed encrypted branch holds only its placeholders.
+    QuillItem *anyOpen(bool withRoot, bool withLinks)
+    {
+        QuillItem *theme = any(withRoot, withLinks);
+        return m_doc->isClosedCodedTheme(theme) ? nullptr : theme;
     }
 
     QString serialName(const char *prefix)
@@ -343,6 +383,30 @@ private:
         case Exchange:
             exchange();
             break;
+        case Merge:
+            merge();
+            break;
+        case PasteBuffer:
+            pasteBuffer();
+            break;
+        case PasteClipboard:
+            pasteClipboard();
+            break;
+        case Generate:
+            generate();
+            break;
+        case Encrypt:
+            encrypt();
+            break;
+        case Decrypt:
+            decrypt(false);
+            break;
+        case DecryptForGood:
+            decrypt(true);
+            break;
+        case ForgetPassword:
+            m_doc->menuForgetPassword();
+            break;
         case Nested:
             // Inner series only count: the whole is one step.
             open();
@@ -367,7 +431,9 @@ private:
 
     void insert(bool afterASibling)
     {
-        QuillItem *parent = any(true, false);
+        QuillItem *parent = anyOpen(true, false);
+        if (!parent)
+            return;
         open();
         QuillItem *created = m_doc->createTopChild(parent, serialName("t"), serialName("text "));
         if (afterASibling && parent->childCount() > 1)
@@ -378,8 +444,8 @@ private:
     void take()
     {
         QuillItem *theme = any(false, true);
-        QuillItem *newParent = any(true, false);
-        if (!theme || newParent == theme || theme->isAncestorOf(newParent))
+        QuillItem *newParent = anyOpen(true, false);
+        if (!theme || !newParent || newParent == theme || theme->isAncestorOf(newParent))
             return;
         m_doc->takeItemAndInsertItem(theme, newParent);
     }
@@ -398,8 +464,12 @@ private:
     void rename()
     {
         QuillItem *theme = any(true, true);
+        int column = m_random.bounded(2) ? QuillItem::colName : QuillItem::colText;
+        // The text of an encrypted branch's root is its coded block, which no command writes.
+        if (m_doc->isCoded(theme))
+            column = QuillItem::colName;
         open();
-        theme->setText(m_random.bounded(2) ? QuillItem::colName : QuillItem::colText, serialName("r"), true);
+        theme->setText(column, serialName("r"), true);
         close();
     }
 
@@ -431,8 +501,8 @@ private:
     void addLink()
     {
         QuillItem *source = any(false, false);
-        QuillItem *parent = any(true, false);
-        if (!source)
+        QuillItem *parent = anyOpen(true, false);
+        if (!source || !parent)
             return;
         open();
         int number = source->getMarkLinkId();
@@ -553,7 +623,8 @@ private:
         QStringList names;
         for (int i = 0; i < sources.size(); ++i)
             names.append(serialName("k"));
-        m_doc->insertLinks(sources, names, any(true, true), int(m_random.bounded(5)));
+        if (QuillItem *target = anyOpen(true, true))
+            m_doc->insertLinks(sources, names, target, int(m_random.bounded(5)));
     }
 
     void sort()
@@ -627,6 +698,155 @@ private:
             m_doc->menuExchangeMarkLink(candidates[m_random.bounded(int(candidates.size()))]);
     }
 
+    // A theme that text may be loaded under: not inside a closed encrypted branch.
+    QuillItem *openTarget()
+    {
+        QuillItem *target = anyOpen(true, true);
+        return m_doc->isInClosedCodedBranch(target) ? nullptr : target;
+    }
+
+    // Records made of names and texts of the tree and of new ones, with a mark
+    // and a link now and then, so that a merge finds themes to match.
+    QString randomRecords()
+    {
+        std::vector<QuillItem *> known;
+        for (QuillItem *theme : themes(false, false)) {
+            const QString text = theme->getText(QuillItem::colText);
+            if (!text.startsWith(QLatin1String("<!--")) && !theme->isMark() && !m_doc->isInClosedCodedBranch(theme))
+                known.push_back(theme);
+        }
+        QString records;
+        int level = 1;
+        bool marked = false;
+        bool linked = false;
+        for (int n = 1 + int(m_random.bounded(5)); n > 0; --n) {
+            QString group;
+            if (!marked && m_random.bounded(4) == 0) {
+                group = QStringLiteral("mark1");
+                marked = true;
+            } else if (marked && m_random.bounded(3) == 0) {
+                group = QStringLiteral("link1");
+                linked = true;
+            }
+            QString themeName = serialName("m");
+            QString text = serialName("mtext ");
+            if (!known.empty() && m_random.bounded(2) == 0) {
+                const QuillItem *model = known[m_random.bounded(int(known.size()))];
+                themeName = model->getText(QuillItem::colName);
+                text = model->getText(QuillItem::colText);
+            }
+            records += QStringLiteral("<!--%1%2-->%3\n%4\n").arg(level).arg(group, themeName, text);
+            // Marks and links are leaves: a link holds no themes of its own.
+            level = group.isEmpty() ? qMax(1, level + int(m_random.bounded(3)) - 1) : level;
+        }
+        // A mark without a link would be reported as damage.
+        if (marked && !linked)
+            records += QStringLiteral("<!--1link1-->%1\n").arg(serialName("ml"));
+        return records;
+    }
+
+    // Loaded into a detached theme and merged, as the main window merges a file;
+    // the load and the merge are one step.
+    void merge()
+    {
+        QuillItem *target = openTarget();
+        if (!target)
+            return;
+        open();
+        QuillItem *loaded = m_doc->newItem();
+        m_doc->loadDataFromStream(randomRecords(), loaded, LoadIntoItem, nullptr, QDateTime::currentDateTime(),
+                                  QLatin1String(bufferFileName), true, loaded, false, nullptr, false, true);
+        m_doc->mergeBranch(target, loaded);
+        close();
+    }
+
+    // The tree view's copy buffer: a branch written as data-file text in memory, "#" single.
+    void pasteBuffer()
+    {
+        QuillItem *source = any(false, true);
+        QuillItem *target = openTarget();
+        if (!source || !target)
+            return;
+        BranchInString buffer;
+        QString codecName = QLatin1String(defaultDataCodecName);
+        const int written = m_doc->saveDataToStream(*buffer.writeStream(), source, nullptr,
+                                                    WriteBranch | WriteRootLinkAsIs, nullptr, nullptr,
+                                                    QLatin1String(bufferFileName), nullptr, false, codecName, false,
+                                                    false, false);
+        buffer.writeStream()->flush();
+        if (written & ~WriteReferencesBit)
+            return;
+        QString text = buffer.text();
+        unescapeHashSigns(text);
+        m_doc->pasteCopyBuffer(target, text);
+    }
+
+    void pasteClipboard()
+    {
+        QuillItem *source = any(false, true);
+        QuillItem *target = openTarget();
+        if (!source || !target)
+            return;
+        m_doc->copyToClipboard(source, nullptr);
+        m_doc->pasteFromClipboard(target);
+    }
+
+    // A leaf gets records as its text, which become its branch.
+    void generate()
+    {
+        std::vector<QuillItem *> leaves;
+        for (QuillItem *theme : themes(false, false)) {
+            if (!theme->firstChild() && !theme->isMark() && !m_doc->isTrash(theme) && !m_doc->isCoded(theme)
+                && !m_doc->isInClosedCodedBranch(theme))
+                leaves.push_back(theme);
+        }
+        if (leaves.empty())
+            return;
+        QuillItem *leaf = leaves[m_random.bounded(int(leaves.size()))];
+        open();
+        m_doc->setDescription(leaf, randomRecords(), false);
+        m_doc->generateTree(leaf);
+        close();
+    }
+
+    QString randomPassword() { return m_random.bounded(4) == 0 ? QStringLiteral("other") : QStringLiteral("pw"); }
+
+    // Only branches the command accepts: a refused one shows a box.
+    void encrypt()
+    {
+        std::vector<QuillItem *> candidates;
+        for (QuillItem *theme : themes(false, false)) {
+            QuillItem *mark = m_doc->findMark(theme);
+            if (m_doc->canCodeBranch(mark) && !m_doc->codedBranchRoot(mark->parent()))
+                candidates.push_back(theme);
+        }
+        if (candidates.empty())
+            return;
+        m_passwords = QStringList{randomPassword()};
+        m_doc->menuEncryptDecriptCurrent(candidates[m_random.bounded(int(candidates.size()))]);
+        m_passwords.clear();
+    }
+
+    // A closed branch outside any other is opened, with the password held or
+    // one typed (a wrong one, then Cancel, leaves it closed).
+    void decrypt(bool forGood)
+    {
+        std::vector<QuillItem *> candidates;
+        for (QuillItem *theme : themes(false, false)) {
+            if (m_doc->isClosedCodedTheme(theme) && !m_doc->codedBranchRoot(theme->parent()))
+                candidates.push_back(theme);
+        }
+        if (candidates.empty())
+            return;
+        QuillItem *root = candidates[m_random.bounded(int(candidates.size()))];
+        m_passwords = QStringList{randomPassword()};
+        if (forGood && m_doc->decodeBranch(root))
+            m_doc->menuEncryptDecriptCurrent(root);
+        else if (!forGood)
+            m_doc->decodeBranch(root);
+        m_passwords.clear();
+    }
+
     // What must hold after every step beside the tree, the registry and the counters.
     QString checkAll()
     {
@@ -637,6 +857,14 @@ private:
         const QString limbo = checkLimbo();
         if (!limbo.isEmpty())
             errors.append(limbo);
+        // A link holds no themes of its own, and an opened encrypted branch
+        // could not be written closed without the password.
+        walk(m_doc->root(), [&](QuillItem *node, int) {
+            if (node->isLink() && node->firstChild())
+                errors.append(QStringLiteral("%1: a link holds a theme").arg(name(node)));
+            if (!node->isLink() && node->isCoded() && !m_doc->hasPassword() && !m_doc->isClosedCodedTheme(node))
+                errors.append(QStringLiteral("%1: opened without a password").arg(name(node)));
+        });
         // The theme the view would select after an undo is still there.
         if (const QuillItem *touched = m_doc->lastTouchedItem()) {
             bool alive = limboThemes().contains(touched);
@@ -680,7 +908,7 @@ private:
         if (expect == Expect::Cleared) {
             if (undoAfter != 0 || redoAfter != 0) {
                 if (dump != m_states[size_t(undoBefore)])
-                    return failure(QStringLiteral("the exchange kept the history"));
+                    return failure(QStringLiteral("a command that clears the history changed the tree and kept it"));
             } else {
                 forgetHistory();
             }
@@ -745,6 +973,8 @@ private:
     int m_id;
     qint64 m_sizeLimit;
     bool m_withViews;
+    const int *m_weights;
+    QStringList m_passwords;
     int m_step = 0;
     int m_serial = 0;
     int m_mostSteps = 0;
@@ -772,6 +1002,8 @@ private slots:
     void randomEditsUndoAndRedo();
     void interleavedDocumentsShareTheLimboTree_data();
     void interleavedDocumentsShareTheLimboTree();
+    void loadedTextAndEncryption_data();
+    void loadedTextAndEncryption();
 };
 
 void TestUndoRandom::randomEditsUndoAndRedo_data()
@@ -860,6 +1092,35 @@ void TestUndoRandom::interleavedDocumentsShareTheLimboTree()
         const QString problem = run->finish();
         QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("seed %1, %2").arg(seed).arg(problem)));
     }
+}
+
+void TestUndoRandom::loadedTextAndEncryption_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<qint64>("sizeLimit");
+    for (quint32 seed : {31u, 32u, 112u, 288u, 334u, 20261228u})
+        QTest::addRow("seed %u", seed) << seed << UndoRedo::historySizeLimit;
+    QTest::addRow("seed 34, history capped") << 34u << qint64(3000);
+}
+
+// The tree commands together with merges, pastes of the copy buffer and of
+// the clipboard, branches made of a theme's text, and encrypted branches
+// opened, closed and forgotten; every theme stays the document's own.
+void TestUndoRandom::loadedTextAndEncryption()
+{
+    QFETCH(quint32, seed);
+    QFETCH(qint64, sizeLimit);
+    QRandomGenerator random(seed);
+    RandomRun run(random, 0, sizeLimit, false, true);
+    for (int step = 0; step < 1000; ++step) {
+        run.setStep(step);
+        const Operation op = run.pick();
+        const QString problem = run.step(op);
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("seed %1, operation %2, %3").arg(seed).arg(int(op)).arg(problem)));
+    }
+    const QString problem = run.finish();
+    QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("seed %1, %2").arg(seed).arg(problem)));
+    QVERIFY(run.stepsKeptAtMost() > 0);
 }
 
 QMR_TEST_MAIN(TestUndoRandom)

@@ -191,9 +191,7 @@ void TestUndoRedo::recordingOffRefusesEverything()
 {
     Fixture f;
     f.doc.setUndoRedoEnabled(false);
-    auto *begin = new BeginAct(f.unit);
-    QCOMPARE(f.unit->pushAction(begin), nullptr);
-    delete begin;
+    QCOMPARE(f.unit->pushAction(std::make_unique<BeginAct>(f.unit)), nullptr);
     beginUndoSeries(f.unit, false);
     QCOMPARE(f.unit->depth(), 0);
     f.change(4);

@@ -1,5 +1,7 @@
 #include "qmrtest.h"
 
+#include "answeringwindow.h"
+
 #include "applicationservices.h"
 #include "settingid.h"
 #include "settings.h"
@@ -53,37 +55,6 @@ private:
         if (dynamic_cast<cet_CORRECT_SHOW_DESCRIPTION *>(event))
             return QStringLiteral("correctShow");
         return QStringLiteral("other");
-    }
-};
-
-// A main window that answers the setting questions of the widgets it watches
-// from its own settings, as the program's main window does.
-class AnsweringWindow : public QMainWindow, public MainWindowHost
-{
-public:
-    QString dataFilePath() const override { return QString(); }
-
-    void watch(QObject *object) { object->installEventFilter(this); }
-
-    Settings settings;
-    int questionsSeen = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (dynamic_cast<cet_SETTING_EVENT *>(event)) {
-            customEvent(event);
-            return true;
-        }
-        return QMainWindow::eventFilter(watched, event);
-    }
-
-    void customEvent(QEvent *event) override
-    {
-        if (auto *question = dynamic_cast<cet_DIGITS_SETTING_EVENT *>(event)) {
-            ++questionsSeen;
-            question->setValue(settings.iValue(question->settingId(), false));
-        }
     }
 };
 
@@ -193,7 +164,7 @@ void TestEvents::activateEventForgetsAWindowThatWentAway()
 
 void TestEvents::settingQuestionIsAnsweredByTheMainWindow()
 {
-    AnsweringWindow window;
+    QmrTest::AnsweringWindow window;
     auto *editor = new QPlainTextEdit(&window);
     window.setCentralWidget(editor);
     window.watch(editor);
@@ -219,7 +190,7 @@ void TestEvents::unansweredQuestionKeepsTheDefault_data()
 void TestEvents::unansweredQuestionKeepsTheDefault()
 {
     QFETCH(int, defaultValue);
-    AnsweringWindow window;
+    QmrTest::AnsweringWindow window;
     window.settings.setIValue(sidDescriptionLengthNoWait, 4321);
     QPlainTextEdit outsider;
     auto *unwatched = new QPlainTextEdit(&window);
@@ -232,7 +203,7 @@ void TestEvents::unansweredQuestionKeepsTheDefault()
 
 void TestEvents::questionWithoutStorageStoresNothing()
 {
-    AnsweringWindow window;
+    QmrTest::AnsweringWindow window;
     auto *editor = new QPlainTextEdit(&window);
     window.watch(editor);
 

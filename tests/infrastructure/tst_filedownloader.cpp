@@ -61,11 +61,11 @@ QByteArray headerValue(const QByteArray &head, const QByteArray &name)
 // What the server does with one request.
 struct ServerReply
 {
-    enum Kind { Respond, ResetAfter, Stream };
+    enum Kind { Respond, Reset, Stream };
     Kind kind = Respond;
     QByteArray bytes;    // written at once
     int chunkSize = 0;   // Stream: bytes written per tick, for ever
-    int intervalMs = 0;  // Stream: between ticks; ResetAfter: before the reset
+    int intervalMs = 0;  // Stream: between ticks
 };
 
 ServerReply respond(const QByteArray &bytes)
@@ -75,12 +75,11 @@ ServerReply respond(const QByteArray &bytes)
     return reply;
 }
 
-ServerReply resetAfter(const QByteArray &bytes, int delayMs)
+ServerReply respondAndReset(const QByteArray &bytes)
 {
     ServerReply reply;
-    reply.kind = ServerReply::ResetAfter;
+    reply.kind = ServerReply::Reset;
     reply.bytes = bytes;
-    reply.intervalMs = delayMs;
     return reply;
 }
 
@@ -185,13 +184,12 @@ private:
         case ServerReply::Respond:
             socket->disconnectFromHost();
             break;
-        case ServerReply::ResetAfter:
-            QTimer::singleShot(reply.intervalMs, socket, [socket] {
-                socket->flush();
-                const linger hard = {1, 0};
-                ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-                socket->abort();
-            });
+        case ServerReply::Reset:
+            // At once: the reset reaches the client together with the bytes.
+            // A reset that comes later, while the client waits for the rest
+            // of the body, sometimes makes Qt send the request again by
+            // itself and end the reply without an error.
+            resetConnection(socket);
             break;
         case ServerReply::Stream: {
             auto *timer = new QTimer(socket);
@@ -204,6 +202,14 @@ private:
             break;
         }
         }
+    }
+
+    static void resetConnection(QTcpSocket *socket)
+    {
+        socket->flush();
+        const linger hard = {1, 0};
+        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        socket->abort();
     }
 
     Handler m_handler;
@@ -252,6 +258,8 @@ private slots:
     void successIsRequestedOnce();
     void failureIsRetried_data();
     void failureIsRetried();
+    void cutOffBodyIsAFailure_data();
+    void cutOffBodyIsAFailure();
     void silentFailureSignalsTwice_data();
     void silentFailureSignalsTwice();
     void hostNotFound();
@@ -315,6 +323,18 @@ void TestFileDownloader::successIsRequestedOnce_data()
     QTest::newRow("empty answer") << httpResponse(204, "No Content", "") << QByteArray() << false;
     QTest::newRow("binary body") << httpResponse(200, "OK", QByteArray("\0\1\2\xff", 4))
                                  << QByteArray("\0\1\2\xff", 4) << false;
+    // The announced length counts the compressed bytes, more than "hello".
+    const QByteArray gzippedHello("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xcb\x48\xcd\xc9\xc9\x07\x00\x86\xa6\x10\x36"
+                                  "\x05\x00\x00\x00",
+                                  25);
+    QTest::newRow("compressed body")
+        << httpResponse(200, "OK", gzippedHello, true, "Content-Encoding: gzip\r\n") << QByteArray("hello") << false;
+    // The chunks decide where the body ends, whatever length is announced.
+    QTest::newRow("chunked body with a length")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 100\r\n"
+                      "Connection: close\r\n\r\n"
+                      "3\r\nhel\r\n2\r\nlo\r\n0\r\n\r\n")
+        << QByteArray("hello") << false;
 }
 
 void TestFileDownloader::successIsRequestedOnce()
@@ -358,26 +378,27 @@ void TestFileDownloader::successIsRequestedOnce()
 void TestFileDownloader::failureIsRetried_data()
 {
     QTest::addColumn<QByteArray>("response");
-    QTest::addColumn<bool>("resetMidBody");
+    QTest::addColumn<bool>("reset");
     QTest::addColumn<QString>("error");
 
+    const QByteArray cutOff = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\npartial";
     QTest::newRow("not found with a body")
         << httpResponse(404, "Not Found", "<html>no such picture</html>") << false << notFoundText;
     QTest::newRow("server error") << httpResponse(500, "Internal Server Error", "broken") << false << unknownText;
     QTest::newRow("unfollowed status") << httpResponse(300, "Multiple Choices", "pick one") << false
                                        << "The server answered with the HTTP status 300";
-    QTest::newRow("connection reset in the body")
-        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\npartial") << true << closedText;
+    QTest::newRow("connection reset in the body") << cutOff << true << closedText;
+    QTest::newRow("connection closed in the body") << cutOff << false << closedText;
 }
 
 void TestFileDownloader::failureIsRetried()
 {
     QFETCH(QByteArray, response);
-    QFETCH(bool, resetMidBody);
+    QFETCH(bool, reset);
     QFETCH(QString, error);
 
     ScriptedHttpServer server([&](const QByteArray &) {
-        return resetMidBody ? resetAfter(response, 50) : respond(response);
+        return reset ? respondAndReset(response) : respond(response);
     });
     FileDownloader downloader(QUrl(server.url("/pic.png")));
     QList<int> requestsAtSignal;
@@ -397,6 +418,46 @@ void TestFileDownloader::failureIsRetried()
     QVERIFY(!requestsAtSignal.isEmpty());
     for (const int seen : requestsAtSignal)
         QCOMPARE(seen, 5);
+}
+
+void TestFileDownloader::cutOffBodyIsAFailure_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("silent") << true;
+    QTest::newRow("with progress") << false;
+}
+
+void TestFileDownloader::cutOffBodyIsAFailure()
+{
+    // A reply that announces more bytes than it brings and ends without an
+    // error, as Qt's HTTP replies sometimes do when the connection breaks in
+    // the body: here a file that is cut after the reply has opened it.
+    QFETCH(bool, silent);
+    const QString path = QmrTest::env().tempPath(QStringLiteral("cut.png"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1000, 'x'));
+    file.close();
+
+    FileDownloader downloader(QUrl::fromLocalFile(path), nullptr, silent);
+    QSignalSpy downloadedSpy(&downloader, &FileDownloader::downloaded);
+    QVERIFY(file.resize(7));
+    if (silent) {
+        waitForEnd(downloadedSpy);
+        QCOMPARE(downloadedSpy.count(), 1);
+        QVERIFY(downloader.downloadedData().isEmpty());
+        QCOMPARE(downloader.errors(), QStringList(closedText));
+        return;
+    }
+    // The next attempt finds the file whole at its new length.
+    QSignalSpy failedAttempts(downloader.progressDialog(), &FileDownloaderProgress::isError);
+    Watchdog watchdog(downloader);
+    QVERIFY(downloader.execProgress());
+    QVERIFY(!watchdog.fired);
+    QCOMPARE(failedAttempts.count(), 1);
+    QCOMPARE(downloadedSpy.count(), 1);
+    QCOMPARE(downloader.downloadedData(), QByteArray(7, 'x'));
+    QVERIFY(downloader.errors().isEmpty());
 }
 
 void TestFileDownloader::silentFailureSignalsTwice_data()

@@ -3,10 +3,12 @@
 #include "links.h"
 #include "textutils.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -22,6 +24,23 @@ public:
 };
 
 const char *const caughtSchemes[] = {"http", "https", "ftp", "mailto", "file", "javascript", "smb", "x-custom"};
+
+const QFile::Permissions readWrite = QFile::ReadOwner | QFile::WriteOwner;
+// What vfat, NTFS and SMB mounts give every file.
+const QFile::Permissions allExecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                         QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+const QByteArray elfHeader = QByteArrayLiteral("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3e\0");
+
+QByteArray pngBytes()
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 } // namespace
 
@@ -62,18 +81,19 @@ private slots:
 
 private:
     QString path(const QString &name) const { return QmrTest::env().tempPath(name); }
-    void writeFile(const QString &name, QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner);
+    void writeFile(const QString &name, QFile::Permissions permissions = readWrite,
+                   const QByteArray &content = "text\n");
     void fillLinkEditor(QTextEdit &edit);
 
     QList<QUrl> m_opened;
     HostWindow m_host;
 };
 
-void TestLinks::writeFile(const QString &name, QFile::Permissions permissions)
+void TestLinks::writeFile(const QString &name, QFile::Permissions permissions, const QByteArray &content)
 {
     QFile file(path(name));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("text\n");
+    file.write(content);
     file.close();
     QVERIFY(file.setPermissions(permissions));
 }
@@ -84,10 +104,19 @@ void TestLinks::initTestCase()
         QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "catchUrl");
     QVERIFY(QDir().mkpath(path(QStringLiteral("docs/pics"))));
     QVERIFY(QDir().mkpath(path(QStringLiteral("case"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("mounted"))));
     writeFile(QStringLiteral("docs/pics/a.png"));
     writeFile(QStringLiteral("notes.txt"));
-    writeFile(QStringLiteral("program"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    writeFile(QStringLiteral("group-program"), QFile::ReadOwner | QFile::ReadGroup | QFile::ExeGroup);
+    writeFile(QStringLiteral("program"), readWrite | QFile::ExeOwner, elfHeader);
+    writeFile(QStringLiteral("group-program"), QFile::ReadOwner | QFile::ReadGroup | QFile::ExeGroup, elfHeader);
+    writeFile(QStringLiteral("copied-program"), readWrite, elfHeader);
+    // Only the owner may run it, nobody may read it (but root).
+    writeFile(QStringLiteral("unreadable-program"), QFile::ExeOwner, elfHeader);
+    writeFile(QStringLiteral("tool"), readWrite, "#!/bin/sh\nrm -rf \"$HOME\"\n");
+    writeFile(QStringLiteral("setup.dat"), readWrite, QByteArrayLiteral("MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff"));
+    writeFile(QStringLiteral("start.txt"), readWrite, "[Desktop Entry]\nType=Application\nExec=xterm\n");
+    writeFile(QStringLiteral("mounted/photo.png"), allExecutable, pngBytes());
+    writeFile(QStringLiteral("mounted/notes.txt"), allExecutable);
     writeFile(QStringLiteral("install.sh"));
     writeFile(QStringLiteral("INSTALL.PY"));
     writeFile(QStringLiteral("start.desktop"));
@@ -173,6 +202,17 @@ void TestLinks::openUrlText_data()
                                          << fileUrlText(path(QStringLiteral("docs"))) << -1;
     QTest::newRow("program") << fileUrlText(path(QStringLiteral("program"))) << 1 << "" << 2;
     QTest::newRow("program for the group") << fileUrlText(path(QStringLiteral("group-program"))) << 1 << "" << 2;
+    QTest::newRow("program without execute bits")
+        << fileUrlText(path(QStringLiteral("copied-program"))) << 1 << "" << 2;
+    QTest::newRow("unreadable program") << fileUrlText(path(QStringLiteral("unreadable-program"))) << 1 << "" << 2;
+    QTest::newRow("script by its first line") << fileUrlText(path(QStringLiteral("tool"))) << 1 << "" << 2;
+    QTest::newRow("Windows program by its content") << fileUrlText(path(QStringLiteral("setup.dat"))) << 1 << ""
+                                                    << 2;
+    QTest::newRow("desktop entry by its content") << fileUrlText(path(QStringLiteral("start.txt"))) << 1 << "" << 2;
+    const QString photo = fileUrlText(path(QStringLiteral("mounted/photo.png")));
+    QTest::newRow("picture with execute bits, user agrees") << photo << 1 << photo << -1;
+    const QString mountedNotes = fileUrlText(path(QStringLiteral("mounted/notes.txt")));
+    QTest::newRow("text with execute bits, user agrees") << mountedNotes << 1 << mountedNotes << -1;
     QTest::newRow("script by suffix") << fileUrlText(path(QStringLiteral("install.sh"))) << 1 << "" << 2;
     QTest::newRow("script suffix in upper case") << fileUrlText(path(QStringLiteral("INSTALL.PY"))) << 1 << "" << 2;
     QTest::newRow("desktop entry") << fileUrlText(path(QStringLiteral("start.desktop"))) << 1 << "" << 2;

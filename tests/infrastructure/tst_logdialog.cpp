@@ -86,6 +86,8 @@ private slots:
     void emptyLines_data();
     void emptyLines();
     void lineNumberOfTheLastLine();
+    void lineNumberOfWaitingLines_data();
+    void lineNumberOfWaitingLines();
     void markingComesOffOnHide_data();
     void markingComesOffOnHide();
     void middleButtonUnmarks();
@@ -289,6 +291,64 @@ void TestLogDialog::lineNumberOfTheLastLine()
     QVERIFY(QTest::qWaitForWindowExposed(&log));
     QCOMPARE(log.editBox()->document()->blockCount(), 6);
     QCOMPARE(log.lineNumber(true), 5);
+}
+
+void TestLogDialog::lineNumberOfWaitingLines_data()
+{
+    QTest::addColumn<QString>("shownBefore");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("marked");
+    // The last line each message shows.
+    QTest::addColumn<QStringList>("lastLines");
+
+    const QStringList aEmptyB = {"a", "", "b"};
+    QTest::newRow("plain lines") << "" << QStringList{"a", "b", "c"} << 0 << false << QStringList{"a", "b", "c"};
+    QTest::newRow("an empty line between") << "" << aEmptyB << 0 << false << aEmptyB;
+    QTest::newRow("empty lines first and last")
+        << "" << QStringList{"", "a", ""} << 0 << false << QStringList{"", "a", ""};
+    QTest::newRow("below shown lines") << "earlier\nshown" << aEmptyB << 0 << false << aEmptyB;
+    QTest::newRow("marked lines") << "" << aEmptyB << 0 << true << aEmptyB;
+    QTest::newRow("rich lines") << "" << QStringList{"<b>bold</b>", "", "x &amp; <i>y</i>"} << 1 << false
+                                << QStringList{"bold", "", "x & y"};
+    QTest::newRow("marked rich lines") << "shown" << QStringList{"<b>one</b>", "<b>two</b>"} << 1 << true
+                                       << QStringList{"one", "two"};
+    QTest::newRow("rich paragraphs") << "" << QStringList{"<p>one</p><p>two</p>", "three"} << 1 << false
+                                     << QStringList{"two", "three"};
+    QTest::newRow("plain over several lines")
+        << "" << QStringList{"top\nbottom", "", "x\n\ny"} << 2 << false << QStringList{"bottom", "", "y"};
+}
+
+void TestLogDialog::lineNumberOfWaitingLines()
+{
+    QFETCH(QString, shownBefore);
+    QFETCH(QStringList, messages);
+    QFETCH(int, mode);
+    QFETCH(bool, marked);
+    QFETCH(QStringList, lastLines);
+
+    LogDialog log(QStringLiteral("Log"), nullptr, QString(), -1, -1, QString());
+    log.setMarkNewLines(marked);
+    if (!shownBefore.isEmpty()) {
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        for (const QString &line : shownBefore.split(QLatin1Char('\n')))
+            log.appendMessage(line, 0);
+        log.hide();
+    }
+    // The find log remembers the number of each result's line as it appends it.
+    QList<int> numbers;
+    for (const QString &message : messages) {
+        log.appendMessage(message, mode);
+        numbers.append(log.lineNumber(true));
+    }
+    log.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&log));
+
+    QCOMPARE(log.lineNumber(true), numbers.last());
+    QCOMPARE(numbers.last(), log.editBox()->document()->blockCount() - 1);
+    for (int i = 0; i < messages.size(); ++i)
+        QCOMPARE(blockAt(log, numbers.at(i)).text().trimmed(), lastLines.at(i));
 }
 
 void TestLogDialog::markingComesOffOnHide_data()

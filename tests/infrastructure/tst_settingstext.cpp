@@ -7,6 +7,7 @@
 #include "stringtree.h"
 #include "textutils.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -263,30 +264,56 @@ void TestSettingsText::parseSettingsText_data()
         << "TableHeader = ((\"a\",\nDescriptionTab = 40\n" << "//TableHeader = ((\"a\",\nDescriptionTab = 40\n" << 15
         << "40" << "DescriptionTab = 40\n" << invalid.arg("TableHeader", "((\"a\",", "((\"\",\"1\"))") << false;
 
-    // Values that do not read are refused, never taken as an empty text.
+    // A text value that does not read is refused, never taken as an empty
+    // text; the message quotes it without the comment after it.
     QTest::newRow("unquoted text refused")
         << "htmlCharset = utf-8\t//x\n" << "//htmlCharset = utf-8\t//x\n" << 27 << "" << "htmlCharset\t= \"\"\t\n"
-        << invalid.arg("htmlCharset", "utf-8\t//x", "") << false;
+        << invalid.arg("htmlCharset", "utf-8", "") << false;
+    QTest::newRow("unquoted text with slashes refused")
+        << "htmlCharset = a//b // c\n" << "//htmlCharset = a//b // c\n" << 27 << "" << "htmlCharset\t= \"\"\t\n"
+        << invalid.arg("htmlCharset", "a//b", "") << false;
+    QTest::newRow("comment in place of a text refused")
+        << "htmlCharset = // none\n" << "//htmlCharset = // none\n" << 27 << "" << "htmlCharset\t= \"\"\t\n"
+        << invalid.arg("htmlCharset", "", "") << false;
     QTest::newRow("unclosed quote refused")
         << "tmPauseString = \"%1 - \n" << "//tmPauseString = \"%1 - \n" << 63 << "%1 - %2"
+        << "tmPauseString\t= \"%1 - %2\"\n" << invalid.arg("tmPauseString", "\"%1 -", "%1 - %2") << false;
+    QTest::newRow("unclosed quote before a comment refused")
+        << "tmPauseString = \"%1 -\t// pause\n" << "//tmPauseString = \"%1 -\t// pause\n" << 63 << "%1 - %2"
         << "tmPauseString\t= \"%1 - %2\"\n" << invalid.arg("tmPauseString", "\"%1 -", "%1 - %2") << false;
     QTest::newRow("missing = refused")
         << "htmlCharset \"koi8-r\"\n" << "//htmlCharset \"koi8-r\"\n" << 27 << "" << "htmlCharset\t= \"\"\t\n"
         << invalid.arg("htmlCharset", "\"koi8-r\"", "") << false;
-    QTest::newRow("empty value of an int row refused")
-        << "mnAutosave =\n" << "//mnAutosave =\n" << 36 << "1" << "mnAutosave\t= 1\n"
-        << invalid.arg("mnAutosave", "", "1") << false;
-    QTest::newRow("word for an int row refused")
-        << "mnAutosave = yes\n" << "//mnAutosave = yes\n" << 36 << "1" << "mnAutosave\t= 1\n"
-        << invalid.arg("mnAutosave", "yes", "1") << false;
-    QTest::newRow("unreadable pair refused")
-        << "ReminderSpriteWindowSize = \"20 100\n" << "//ReminderSpriteWindowSize = \"20 100\n" << 49 << "128,64"
-        << "ReminderSpriteWindowSize\t= \"128 64\"\n"
-        << invalid.arg("ReminderSpriteWindowSize", "\"20 100", "128 64") << false;
+    // Other rows leave such lines alone, as they do a value of the wrong form.
+    QTest::newRow("empty value of an int row left alone")
+        << "mnAutosave =\n" << "mnAutosave =\n" << 36 << "1" << "mnAutosave\t= 1\n" << "" << true;
+    QTest::newRow("word for an int row left alone")
+        << "mnAutosave = yes // c\n" << "mnAutosave = yes // c\n" << 36 << "1" << "mnAutosave\t= 1\n" << "" << true;
+    QTest::newRow("int row without = left alone")
+        << "DescriptionTab 40\n" << "DescriptionTab 40\n" << 15 << "30" << tabLine << "" << true;
+    QTest::newRow("int key alone left alone")
+        << "mnAutosave\nTrashEnable = 0\n" << "mnAutosave\nTrashEnable = 0\n" << 36 << "1" << "mnAutosave\t= 1\n"
+        << "" << true;
+    QTest::newRow("unclosed pair left alone")
+        << "ReminderSpriteWindowSize = \"20 100\n" << "ReminderSpriteWindowSize = \"20 100\n" << 49 << "128,64"
+        << "ReminderSpriteWindowSize\t= \"128 64\"\n" << "" << true;
+    QTest::newRow("word for a list row left alone")
+        << "TableHeader = headers\n" << "TableHeader = headers\n" << 62 << "((\"\",\"1\"))"
+        << "TableHeader\t=((\"\",\"1\"))\n" << "" << true;
     QTest::newRow("number for a pair row ignored")
         << "ReminderSpriteWindowSize = 20 100\n" << "ReminderSpriteWindowSize = 20 100\n" << 49 << "128,64"
         << "ReminderSpriteWindowSize\t= \"128 64\"\n" << "" << true;
 
+    // Backslashes in folder paths are turned into slashes only while
+    // mnCorrectPathesIfUnix asks for it: a Linux folder name may hold one.
+    QTest::newRow("Windows folder corrected")
+        << "BackupDir = \"C:\\Notes\\Backup\"\n" << "BackupDir = \"C:\\Notes\\Backup\"\n" << 7
+        << QDir::homePath() + "/Notes/Backup" << "BackupDir = \"" + QDir::homePath() + "/Notes/Backup\"\n" << ""
+        << true;
+    QTest::newRow("backslash kept without path correction")
+        << "mnCorrectPathesIfUnix = 0\nBackupDir = \"/srv/old\\new\"\n"
+        << "mnCorrectPathesIfUnix = 0\nBackupDir = \"/srv/old\\new\"\n" << 7 << "/srv/old\\new"
+        << "BackupDir = \"/srv/old\\new\"\n" << "" << true;
     QTest::newRow("several lines")
         << "mnAutosave = 0\n  bogus\nDescriptionTab = 9 // low\nTrashEnable = 0"
         << "mnAutosave = 0\n  //bogus\n//DescriptionTab = 9 // low\nTrashEnable = 0" << 66 << "0"

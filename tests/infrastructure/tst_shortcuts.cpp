@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMetaEnum>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QToolButton>
 #include <QWidget>
@@ -56,6 +58,50 @@ QString storedValue(const QString &key)
     return MyRegistry().value(QStringLiteral("Shortcuts/") + key, missing).toString();
 }
 
+// Every chord a key press can give: each key Qt names, alone and with every
+// mix of Shift, Ctrl and Alt, as far as Qt reads its own text of it back.
+QVector<int> everyChord()
+{
+    const QMetaEnum keyEnum = QMetaEnum::fromType<Qt::Key>();
+    const int modifierSets[] = {0,
+                                Qt::SHIFT,
+                                Qt::CTRL,
+                                Qt::ALT,
+                                Qt::CTRL | Qt::SHIFT,
+                                Qt::CTRL | Qt::ALT,
+                                Qt::ALT | Qt::SHIFT,
+                                Qt::CTRL | Qt::ALT | Qt::SHIFT};
+    QVector<int> chords;
+    for (int i = 0; i < keyEnum.keyCount(); ++i) {
+        const int key = keyEnum.value(i);
+        if (key == Qt::Key_unknown)
+            continue;
+        for (const int modifiers : modifierSets) {
+            const QKeySequence chord(key | modifiers);
+            const QString text = chord.toString(QKeySequence::PortableText);
+            if (!text.isEmpty() && QKeySequence::fromString(text, QKeySequence::PortableText) == chord)
+                chords.append(key | modifiers);
+        }
+    }
+    return chords;
+}
+
+// The keys that bind something: a stored "" comes back as one empty sequence.
+QList<QKeySequence> boundKeys(const QList<QKeySequence> &keys)
+{
+    QList<QKeySequence> bound;
+    for (const QKeySequence &key : keys) {
+        if (!key.isEmpty())
+            bound.append(key);
+    }
+    return bound;
+}
+
+QKeySequence sequenceOf(const QVector<int> &chords)
+{
+    return QKeySequence(chords.value(0), chords.value(1), chords.value(2), chords.value(3));
+}
+
 KeyAction *registerUndo()
 {
     return KeyAction::addKeyAction(QStringLiteral("Undo"), QStringLiteral("Undo"),
@@ -78,6 +124,10 @@ private slots:
     void keysFromString();
     void storedFormReadsBack_data();
     void storedFormReadsBack();
+    void everyChordReadsBack();
+    void everySequenceListReadsBack_data();
+    void everySequenceListReadsBack();
+    void storedKeysOfEveryCommandReadBack();
     void makeKeySequenceKeepsShiftControlAlt_data();
     void makeKeySequenceKeepsShiftControlAlt();
     void splitSettingsItemName_data();
@@ -182,6 +232,107 @@ void TestShortcuts::storedFormReadsBack()
 {
     QFETCH(QList<QKeySequence>, keys);
     QCOMPARE(::keysFromString(::keysToString(keys)), keys);
+}
+
+void TestShortcuts::everyChordReadsBack()
+{
+    // Each chord as a key of its own, between its neighbours in a list and as
+    // a chord of a longer sequence, so that every comma and blank Qt writes
+    // stands beside every other key.
+    const QVector<int> chords = everyChord();
+    QVERIFY(chords.size() > 1000);
+    for (int i = 0; i < chords.size(); ++i) {
+        const int before = chords.at((i + chords.size() - 1) % chords.size());
+        const int after = chords.at((i + 1) % chords.size());
+        const QList<QList<QKeySequence>> lists = {
+            {QKeySequence(chords.at(i))},
+            {QKeySequence(before), QKeySequence(chords.at(i)), QKeySequence(after)},
+            {QKeySequence(before, chords.at(i), after), QKeySequence(chords.at(i), chords.at(i))},
+        };
+        for (const QList<QKeySequence> &keys : lists) {
+            const QString text = ::keysToString(keys);
+            QVERIFY2(::keysFromString(text) == keys, qPrintable(text));
+        }
+    }
+}
+
+void TestShortcuts::everySequenceListReadsBack_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (const quint32 seed : {1u, 7u, 42u, 2024u, 0xC0FFEEu})
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+}
+
+void TestShortcuts::everySequenceListReadsBack()
+{
+    QFETCH(quint32, seed);
+    const QVector<int> chords = everyChord();
+    // Commas, blanks and plus signs are where a split can go wrong: half the
+    // chords come from them.
+    QVector<int> tricky;
+    for (const int chord : chords) {
+        const int key = chord & ~int(Qt::KeyboardModifierMask);
+        if (key == Qt::Key_Comma || key == Qt::Key_Space || key == Qt::Key_Plus)
+            tricky.append(chord);
+    }
+    QRandomGenerator random(seed);
+    for (int step = 0; step < 2000; ++step) {
+        QList<QKeySequence> keys;
+        const int sequences = random.bounded(1, 5);
+        for (int k = 0; k < sequences; ++k) {
+            QVector<int> sequence;
+            const int length = random.bounded(1, 5);
+            for (int c = 0; c < length; ++c) {
+                const QVector<int> &pool = random.bounded(2) ? tricky : chords;
+                sequence.append(pool.at(random.bounded(pool.size())));
+            }
+            keys.append(sequenceOf(sequence));
+        }
+        const QString text = ::keysToString(keys);
+        QVERIFY2(::keysFromString(text) == keys,
+                 qPrintable(QStringLiteral("seed %1, step %2: %3").arg(seed).arg(step).arg(text)));
+    }
+}
+
+void TestShortcuts::storedKeysOfEveryCommandReadBack()
+{
+    // Through the settings file and a new start, as the program keeps them:
+    // every command's default keys, and commands given the hardest lists.
+    registerAllKeyActions();
+    const QVector<int> comma = {Qt::Key_Comma, Qt::CTRL | Qt::Key_Comma, Qt::SHIFT | Qt::Key_Comma};
+    const QList<QList<QKeySequence>> hard = {
+        {QKeySequence(comma.at(0))},
+        {QKeySequence(comma.at(1)), QKeySequence(comma.at(0)), QKeySequence(comma.at(2))},
+        {QKeySequence(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_D)},
+        {QKeySequence(comma.at(0), comma.at(1), comma.at(0)), QKeySequence(Qt::Key_F2)},
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus, Qt::Key_Plus), QKeySequence(Qt::ALT | Qt::Key_Space, comma.at(2))},
+        {QKeySequence(Qt::Key_A, comma.at(0), Qt::SHIFT | Qt::Key_Space, Qt::Key_B)},
+    };
+    for (int i = 0; i < hard.size(); ++i) {
+        KeyAction::addKeyAction(QStringLiteral("Hard %1").arg(i), QString(), {}, kacGlobal, kagGlobal, true)
+            ->currentKeys = hard.at(i);
+    }
+    QHash<QString, QList<QKeySequence>> written;
+    for (const KeyAction *command : allKeyActions())
+        written.insert(keyActionContextName(command->context) + QLatin1Char('_') + command->name,
+                       command->currentKeys);
+    QVERIFY(written.size() > 20);
+    saveShortcuts();
+    QVERIFY(saveSettingsStorage());
+
+    const QByteArray ini = iniText();
+    KeyTest::clearRegistry();
+    startWithIni(ini);
+    registerAllKeyActions();
+    for (int i = 0; i < hard.size(); ++i)
+        KeyAction::addKeyAction(QStringLiteral("Hard %1").arg(i), QString(), {}, kacGlobal, kagGlobal, true);
+    loadShortcuts();
+    for (const KeyAction *command : allKeyActions()) {
+        const QString key = keyActionContextName(command->context) + QLatin1Char('_') + command->name;
+        QVERIFY2(boundKeys(command->currentKeys) == boundKeys(written.value(key)),
+                 qPrintable(key + QStringLiteral(": ") + ::keysToString(command->currentKeys)));
+    }
+    QCOMPARE(KeyTest::failedChecks(), QStringList());
 }
 
 void TestShortcuts::makeKeySequenceKeepsShiftControlAlt_data()

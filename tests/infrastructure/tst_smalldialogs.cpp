@@ -118,6 +118,7 @@ private slots:
     void lightFindFocusesItsCombo_data();
     void lightFindFocusesItsCombo();
     void lightFindGivesItsActionsBack();
+    void mainLightFindDropsEarlierConnections();
 
     void listenOptionsReadBack_data();
     void listenOptionsReadBack();
@@ -425,6 +426,26 @@ void TestSmallDialogs::lightFindActionsWorkInside()
     QCOMPARE(finds.count(), 1);
     QCOMPARE(replaces.count(), 1);
     QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
+}
+
+void TestSmallDialogs::mainLightFindDropsEarlierConnections()
+{
+    FindLightDialog *dialog = mainFindLightDialog();
+    QVERIFY(dialog);
+    int earlierFinds = 0;
+    int earlierReplaces = 0;
+    connect(dialog, &FindLightDialog::find, this, [&earlierFinds] { ++earlierFinds; });
+    connect(dialog, &FindLightDialog::replace, this, [&earlierReplaces] { ++earlierReplaces; });
+
+    QCOMPARE(mainFindLightDialog(), dialog);
+    QSignalSpy finds(dialog, &FindLightDialog::find);
+    dialog->setReplaceMode(true);
+    // The dialog's own buttons still reach its signals.
+    dialog->findChildren<QPushButton *>().first()->click();
+    dialog->onReplace();
+    QCOMPARE(finds.count(), 1);
+    QCOMPARE(earlierFinds, 0);
+    QCOMPARE(earlierReplaces, 0);
 }
 
 void TestSmallDialogs::lightFindFocusesItsCombo_data()

@@ -2,7 +2,10 @@
 
 #include "documenttesthelpers.h"
 #include "linklistview.h"
+#include "linklistviewwidget.h"
+#include "nameeditor.h"
 #include "settings.h"
+#include "treeviewtesthelpers.h"
 
 #include <QThread>
 
@@ -47,6 +50,9 @@ private slots:
     void undoAsksAboutOpenLeaves_data();
     void undoAsksAboutOpenLeaves();
     void invalidSettingsReachTheDocument();
+    void paneAndTickOnlyWithAMainWindow();
+    void userMovesTheCurrentRow();
+    void renameBoxIsMadeHiddenAndClosedKeepingTheName();
 };
 
 void TestLinkListView::viewWithoutDocumentOwnsOne()
@@ -262,6 +268,61 @@ void TestLinkListView::invalidSettingsReachTheDocument()
     emit settings.invalidSettings(QStringLiteral("Invalid setting x"));
     QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
     QCOMPARE(QmrTest::env().presenter.boxes.at(0).title, QStringLiteral("Errors in settings"));
+}
+
+void TestLinkListView::paneAndTickOnlyWithAMainWindow()
+{
+    LinkListView bare(nullptr, nullptr, nullptr, nullptr);
+    QCOMPARE(bare.typePane(), nullptr);
+    QWidget parent;
+    FakeMainWindow window;
+    LinkListView view(&window, nullptr, &parent, nullptr);
+    QVERIFY(view.typePane());
+    QCOMPARE(view.typePane()->parentWidget(), &parent);
+    QCOMPARE(view.parentWidget(), view.typePane());
+}
+
+void TestLinkListView::userMovesTheCurrentRow()
+{
+    qRegisterMetaType<ColorLinkListViewItem *>();
+    TreeTest::TreeFixture f(false);
+    QuillItem *a = f.add(f.doc.root(), QStringLiteral("A"));
+    QuillItem *b = f.add(f.doc.root(), QStringLiteral("B"));
+    f.makeView();
+    QSignalSpy changes(f.view.get(), &LinkListView::themeChanged);
+    // As a click or an arrow key does it: the tree's own current row.
+    f.view->QTreeWidget::setCurrentItem(f.row("A"));
+    f.view->QTreeWidget::setCurrentItem(f.row("B"));
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(changes.last().first().value<ColorLinkListViewItem *>(), f.row("B"));
+    QCOMPARE(f.view->currentTheme(), b);
+    QCOMPARE(f.view->getPreviousItem(), a);
+    MarkedTreeItemList gone{a};
+    f.doc.deleteItems(&gone, true);
+    QCOMPARE(f.view->getPreviousItem(), nullptr);
+}
+
+void TestLinkListView::renameBoxIsMadeHiddenAndClosedKeepingTheName()
+{
+    LinkListView view(nullptr, nullptr, nullptr, nullptr);
+    NameEditor *editor = view.nameEditor();
+    QVERIFY(editor);
+    QCOMPARE(editor->objectName(), QStringLiteral("newNameEditBox"));
+    QCOMPARE(editor->parentWidget(), &view);
+    QVERIFY(editor->isHidden());
+    QSignalSpy states(&view, &LinkListView::changeThemeNameEditState);
+    view.closeNameEditor();
+    QCOMPARE(states.count(), 0);
+    view.show();
+    editor->setText(QStringLiteral("typed"));
+    editor->show();
+    QSignalSpy accepted(editor, &NameEditor::accept);
+    view.closeNameEditor();
+    QCOMPARE(accepted.count(), 1);
+    QCOMPARE(accepted.first().first().toString(), QStringLiteral("typed"));
+    QCOMPARE(states.count(), 1);
+    QCOMPARE(states.first().first().toBool(), false);
+    QVERIFY(editor->isHidden());
 }
 
 QMR_TEST_MAIN(TestLinkListView)
