@@ -100,12 +100,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    Bench::ClosedBoxes boxes;
+    Headless::ClosedBoxes boxes;
     setMessagePresenter(&boxes);
     presetSettingsStorage(StorageMode::NoSettings);
     QMRApplication::initKeyActions();
 
-    QuillData document(nullptr, nullptr, nullptr);
+    Bench::WindowDocument made;
+    QuillData &document = *made.document;
     Bench::Generator(document).balanced(document.root(), 0);
     const int planted = plantRareWord(document);
     document.setUndoRedoEnabled(true);
@@ -156,6 +157,5 @@ int main(int argc, char **argv)
                 undoMs / replaceMs, restored ? "every name and text restored" : "NOT RESTORED");
     std::printf("Goals: Find All without the log at most 300 ms, with the log at most 3 s, the undo at most the "
                 "Replace All.\n");
-    document.clearAll();
     return 0;
 }

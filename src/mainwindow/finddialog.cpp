@@ -5,7 +5,7 @@
 #include "keyaction.h"
 #include "logdialog.h"
 #include "multipleselection.h"
-#include "plaintexteditbase.h"
+#include "correctedtextedit.h"
 #include "qmraction.h"
 #include "qmyboxlayout.h"
 #include "shortcuts.h"
@@ -30,19 +30,19 @@ const int tightSpacing = 1;
 const int boldWeight = 75;
 const QChar tab = QLatin1Char('\t');
 
-QString textOf(const PlainTextEditBase *field)
+QString textOf(const CorrectedTextEdit *field)
 {
     return field->toPlainText();
 }
 
-void selectAllOf(PlainTextEditBase *field)
+void selectAllOf(CorrectedTextEdit *field)
 {
     QTextCursor cursor = field->textCursor();
     cursor.select(QTextCursor::Document);
     field->setTextCursor(cursor);
 }
 
-void clearSelectionOf(PlainTextEditBase *field)
+void clearSelectionOf(CorrectedTextEdit *field)
 {
     QTextCursor cursor = field->textCursor();
     cursor.clearSelection();
@@ -143,8 +143,8 @@ void FindDialog::buildWidgets()
         return box;
     };
     const auto makeField = [this](const char *name, const QString &toolTip) {
-        auto *field = new PlainTextEditBase(this);
-        field->setObjectName(QLatin1String(name));
+        // A multi-line plain editor without find commands of its own.
+        auto *field = new CorrectedTextEdit(this, name, true);
         field->setToolTip(toolTip);
         field->setFocusPolicy(Qt::StrongFocus);
         return field;
@@ -197,7 +197,7 @@ void FindDialog::buildWidgets()
     m_logButton = makeButton(tr("Log ..."), "closeButton");
     m_close = makeButton(tr("Close"), "closeButton", tr("Close window"));
 
-    const auto fieldRow = [](QLabel *label, PlainTextEditBase *field, QPushButton *left, QPushButton *right) {
+    const auto fieldRow = [](QLabel *label, CorrectedTextEdit *field, QPushButton *left, QPushButton *right) {
         auto *history = new QVBoxLayout;
         history->setSpacing(tightSpacing);
         history->addStretch();
@@ -435,13 +435,13 @@ void FindDialog::multiFindAllPressed()
     runCommand(MultiFindAll, m_multiFindAll);
 }
 
-void FindDialog::takeHistoryEntry(PlainTextEditBase *field, const StringList &history, int index)
+void FindDialog::takeHistoryEntry(CorrectedTextEdit *field, const StringList &history, int index)
 {
     if (index >= 0 && index < history.count())
         field->setPlainText(history.at(index));
 }
 
-void FindDialog::stepHistory(PlainTextEditBase *field, const StringList &history, int &index, int step)
+void FindDialog::stepHistory(CorrectedTextEdit *field, const StringList &history, int &index, int step)
 {
     if (history.count() == 0)
         return;
@@ -535,8 +535,8 @@ void FindDialog::focusField(bool giveFocus)
         m_focusedField = last;
     else if (m_focusedField > last)
         m_focusedField = 0;
-    PlainTextEditBase *chosen = m_focusedField == 0 ? m_findText : m_replaceText;
-    PlainTextEditBase *other = m_focusedField == 0 ? m_replaceText : m_findText;
+    CorrectedTextEdit *chosen = m_focusedField == 0 ? m_findText : m_replaceText;
+    CorrectedTextEdit *other = m_focusedField == 0 ? m_replaceText : m_findText;
     selectAllOf(chosen);
     if (giveFocus)
         chosen->setFocus();

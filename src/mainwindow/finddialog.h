@@ -17,7 +17,7 @@
 
 class LogDialog;
 class MultipleSelectionWidget;
-class PlainTextEditBase;
+class CorrectedTextEdit;
 class QAbstractButton;
 class QCheckBox;
 class QEvent;
@@ -97,8 +97,8 @@ public:
     void addLogLine(const QString &text);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    PlainTextEditBase *findField() const { return m_findText; }
-    PlainTextEditBase *replaceField() const { return m_replaceText; }
+    CorrectedTextEdit *findField() const { return m_findText; }
+    CorrectedTextEdit *replaceField() const { return m_replaceText; }
 
 signals:
     void findAction();
@@ -143,8 +143,8 @@ private:
     void runCommand(int command, QAbstractButton *button);
     void focusField(bool giveFocus);
     // The entry at the index into the field, when the index is in the history.
-    static void takeHistoryEntry(PlainTextEditBase *field, const StringList &history, int index);
-    void stepHistory(PlainTextEditBase *field, const StringList &history, int &index, int step);
+    static void takeHistoryEntry(CorrectedTextEdit *field, const StringList &history, int index);
+    void stepHistory(CorrectedTextEdit *field, const StringList &history, int &index, int step);
     // The history button of the field the key went to; null for another widget.
     QAbstractButton *historyButtonFor(const QObject *field, bool previous) const;
 
@@ -169,8 +169,8 @@ private:
     MultipleSelectionWidget *m_in = nullptr;
     QLabel *m_findLabel = nullptr;
     QLabel *m_replaceLabel = nullptr;
-    PlainTextEditBase *m_findText = nullptr;
-    PlainTextEditBase *m_replaceText = nullptr;
+    CorrectedTextEdit *m_findText = nullptr;
+    CorrectedTextEdit *m_replaceText = nullptr;
     QPushButton *m_leftFind = nullptr;
     QPushButton *m_rightFind = nullptr;
     QPushButton *m_leftReplace = nullptr;

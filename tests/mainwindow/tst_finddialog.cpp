@@ -5,7 +5,7 @@
 #include "finddialog.h"
 #include "logdialog.h"
 #include "multipleselection.h"
-#include "plaintexteditbase.h"
+#include "correctedtextedit.h"
 #include "qmrapplication.h"
 #include "richtexteditbase.h"
 

@@ -7,7 +7,7 @@
 #include "findreplace.h"
 #include "logdialog.h"
 #include "multipleselection.h"
-#include "plaintexteditbase.h"
+#include "correctedtextedit.h"
 #include "qmrapplication.h"
 #include "richtexteditbase.h"
 #include "undoredo.h"

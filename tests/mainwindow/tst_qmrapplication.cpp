@@ -5,7 +5,7 @@
 #include "filedownloader.h"
 #include "finddialog.h"
 #include "keyaction.h"
-#include "plaintexteditbase.h"
+#include "correctedtextedit.h"
 #include "qmraction.h"
 #include "interfacestyle.h"
 #include "logdialog.h"
