@@ -180,6 +180,7 @@ private slots:
     void replaceNextReplacesTheSelectedMatch();
     void replaceLeavesProtectedThemes();
     void stopDuringFindAll();
+    void moveInsideTheBranchEndsBackAtTheNewStart();
     void commandsDuringARunningSearch();
     void themesThatGoBetweenCalls();
     void goToLogLine_data();
@@ -345,6 +346,9 @@ void TestFindReplace::replace_data()
     QTest::newRow("a name that becomes a system theme's name gets the escape")
         << "Links/Link alpha" << replaceAll("Link alpha", "__reminder", true, false, theme)
         << QStringList{"Links/Link alpha: ~__reminder|"} << replaced.arg(1);
+    QTest::newRow("a line feed of the replacement becomes a blank in a name")
+        << "Links/Link alpha" << replaceAll("alpha", "a\nb", true, false, theme)
+        << QStringList{"Links/Link alpha: Link a b|"} << replaced.arg(1);
     QTest::newRow("a rich-text match across a paragraph break is not replaced")
         << "Rich" << replaceAll("one\ntwo", "x", false, true, theme) << QStringList()
         << replaced.arg(0) + skipped.arg(1);
@@ -468,6 +472,36 @@ void TestFindReplace::stopDuringFindAll()
     QmrTest::env().clearRecords();
     window.search.findReplace(request("alpha", FindDialog::FindAll));
     QCOMPARE(lastBox(), QStringLiteral("Search: Return to start point\n 11 found"));
+
+    // A stop in the second pass of a multi-find counts the matches of both passes.
+    QmrTest::env().clearRecords();
+    window.search.findLogCleared();
+    window.duringEvents = [&](int) {
+        if (window.search.log().recordCount() == 3)
+            stopButton->click();
+    };
+    window.search.findReplace(request("beta\nalpha", FindDialog::MultiFindAll));
+    QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
+    QCOMPARE(lastBox(), QStringLiteral("Search: User break find/replace action\n 3 found"));
+    QCOMPARE(logLines(dialog).last(), QStringLiteral("User break find/replace action"));
+}
+
+void TestFindReplace::moveInsideTheBranchEndsBackAtTheNewStart()
+{
+    Session session(QStringLiteral("Notes"));
+    WiredFindWindow &window = session.window;
+    const FindDialog::Paras paras =
+        request("a", FindDialog::FindNext, false, true, MultipleSelection::ThemeWithSubthemes);
+    QCOMPARE(runToEnd(window, paras, 1), QStringList{"Notes text 0"});
+    // Another theme of the same branch: the search starts there afresh, keeps
+    // to the branch, and ends when it is back there, each match found once.
+    window.setCurrentTheme(session.f.subNote);
+    QCOMPARE(runToEnd(window, paras),
+             QStringList({"Notes/Sub note text 4", "Notes/Sub note text 11", "Notes/Sub note text 13",
+                          "Notes/Sub note text 15", "Notes text 0", "Notes text 4", "Notes text 9", "Notes text 11",
+                          "Notes text 15", "Notes text 18", "Notes text 21"}));
+    QCOMPARE(lastBox(), QStringLiteral("Search: Return to start point\n 11 found"));
+    QCOMPARE(window.current, session.f.subNote);
 }
 
 void TestFindReplace::commandsDuringARunningSearch()
