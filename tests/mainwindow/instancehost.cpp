@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QNetworkProxy>
+#include <QTimer>
 
 namespace {
 
@@ -52,6 +53,12 @@ public:
                       .arg(m_loadFlags)
                       .arg(m_fileName, proxyState()));
         show();
+        // Said once the event loop runs, so that a test's later starts never
+        // wait for the rest of the start-up.
+        QTimer::singleShot(0, [] {
+            QFile ready(qEnvironmentVariable("QMR_HOST_LOG") + QStringLiteral(".ready"));
+            ready.open(QIODevice::WriteOnly);
+        });
     }
     void nextSecond() override {}
     void updateActionIcons() override {}
