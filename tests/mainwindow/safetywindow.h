@@ -1,0 +1,158 @@
+#pragma once
+
+// A main window as the file operations see it, over a real document and its
+// real writer and reader: it records what the units ask of it, and a test
+// can make its writer fail or run something while the writer works (as the
+// events do that a long write lets through).
+
+#include "qmrtest.h"
+
+#include "datafileformat.h"
+#include "documentfile.h"
+#include "documentwindow.h"
+#include "quilldata.h"
+#include "settings.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QStringList>
+#include <QTextStream>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace SafetyTest {
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(bytes);
+}
+
+class SafetyWindow : public QWidget, public DocumentWindow, public DocumentFileHost
+{
+public:
+    SafetyWindow()
+        : doc(std::make_unique<QuillData>(this, nullptr, &settings))
+        , file(*this)
+    {
+    }
+    ~SafetyWindow() override { doc->clearAll(); }
+
+    QuillItem *add(const QString &name, const QString &text, QuillItem *parent = nullptr)
+    {
+        return doc->insertBottomChild(parent ? parent : doc->root(), name, text);
+    }
+    // An edit as the window sees one: the text changes and the document is modified.
+    void edit(QuillItem *theme, const QString &text)
+    {
+        doc->setDescription(theme, text, false);
+        setModifiedState(1);
+    }
+    // The document as a data file holds it.
+    QByteArray dataFileBytes()
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        QTextStream stream(&buffer);
+        writeTree(stream, 0, QStringLiteral("test"), nullptr, QString(), true);
+        stream.flush();
+        return buffer.data();
+    }
+    // The real writer, nothing recorded.
+    int writeTree(QTextStream &stream, int flags, const QString &fileName, QString *messages, QString codecName,
+                  bool appendCrc)
+    {
+        return doc->saveDataToStream(stream, doc->root(), nullptr, flags, nullptr, messages, fileName, nullptr,
+                                     !(flags & writeExportPages), codecName, false, appendCrc, false);
+    }
+
+    // DocumentWindow
+    QString flushLeafWindows(QuillItem *, int) override { return QString(); }
+    bool isReminderLocked() const override { return false; }
+    void setWindowUpdatesEnabled(QWidget *, bool) override {}
+
+    // DocumentFileHost
+    QWidget *fileWindow() override { return this; }
+    int writeDocument(QTextStream &stream, int flags, const QString &fileName, QString *messages,
+                      const QString &codecName, bool appendCrc) override
+    {
+        writtenNames.append(fileName);
+        if (whileWriting) {
+            // Once: what runs meanwhile may write again.
+            const std::function<void()> meanwhile = std::move(whileWriting);
+            whileWriting = nullptr;
+            meanwhile();
+        }
+        if (writerResult != WriteDone)
+            return writerResult;
+        return writeTree(stream, flags, fileName, messages, codecName, appendCrc);
+    }
+    int loadDocument(const QString &path, int loadFlags) override
+    {
+        loadedWhileBusy = isBusy();
+        return doc->loadData(path, doc->root(), loadFlags, nullptr, nullptr, false);
+    }
+    int documentFormatVersion() const override { return doc->formatVersion(); }
+    void storeEditedText() override { ++stores; }
+    void flushLeafWindows() override { ++leafFlushes; }
+    void rememberRecentFile(const QString &path) override { recents.append(path); }
+    void makeBackup() override { ++backups; }
+    int modifiedState() const override { return state; }
+    void setModifiedState(int modified) override
+    {
+        state = modified;
+        states.append(modified);
+    }
+    void saveAs() override
+    {
+        ++saveAsRuns;
+        if (saveAsTarget.isEmpty())
+            return;
+        DocumentFile::WriteRequest request;
+        if (file.writeTo(saveAsTarget, request) == DocumentFile::Outcome::Saved)
+            file.adoptSavedFile(saveAsTarget);
+    }
+    bool isBusy() const override { return busy; }
+    void setBusy(bool on) override { busy = on; }
+    void documentWritten(const QByteArray &bytes, bool saved) override
+    {
+        writes.append(saved ? QStringLiteral("saved") : QStringLiteral("failed"));
+        lastWrittenBytes = bytes;
+    }
+
+    Settings settings;
+    std::unique_ptr<QuillData> doc;
+    DocumentFile file;
+
+    int state = 0;
+    QList<int> states;
+    bool busy = false;
+    bool loadedWhileBusy = false;
+    int stores = 0;
+    int leafFlushes = 0;
+    int backups = 0;
+    int saveAsRuns = 0;
+    QStringList recents;
+    QStringList writtenNames;
+    QStringList writes;
+    QByteArray lastWrittenBytes;
+    // "Save file as" writes the whole document there and adopts it; empty: cancelled.
+    QString saveAsTarget;
+    // Not WriteDone: what the writer returns instead of writing.
+    int writerResult = WriteDone;
+    std::function<void()> whileWriting;
+};
+
+} // namespace SafetyTest
