@@ -10,8 +10,10 @@
 #include "datafileformat.h"
 #include "documentfile.h"
 #include "documentwindow.h"
+#include "filetesthelpers.h"
 #include "quilldata.h"
 #include "settings.h"
+#include "sidefiles.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -26,27 +28,15 @@
 
 namespace SafetyTest {
 
-inline QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-inline void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(bytes);
-}
-
-class SafetyWindow : public QWidget, public DocumentWindow, public DocumentFileHost
+class SafetyWindow : public QWidget, public DocumentWindow, public DocumentFileHost, public SideFilesHost
 {
 public:
     SafetyWindow()
         : doc(std::make_unique<QuillData>(this, nullptr, &settings))
         , file(*this)
+        , sideFiles(*this)
     {
+        doc->setUndoRedoEnabled(true);
     }
     ~SafetyWindow() override { doc->clearAll(); }
 
@@ -70,6 +60,15 @@ public:
         stream.flush();
         return buffer.data();
     }
+    // What runs while the writer works, once: it may write again.
+    void runMeanwhile()
+    {
+        if (!whileWriting)
+            return;
+        const std::function<void()> meanwhile = std::move(whileWriting);
+        whileWriting = nullptr;
+        meanwhile();
+    }
     // The real writer, nothing recorded.
     int writeTree(QTextStream &stream, int flags, const QString &fileName, QString *messages, QString codecName,
                   bool appendCrc)
@@ -89,12 +88,7 @@ public:
                       const QString &codecName, bool appendCrc) override
     {
         writtenNames.append(fileName);
-        if (whileWriting) {
-            // Once: what runs meanwhile may write again.
-            const std::function<void()> meanwhile = std::move(whileWriting);
-            whileWriting = nullptr;
-            meanwhile();
-        }
+        runMeanwhile();
         if (writerResult != WriteDone)
             return writerResult;
         return writeTree(stream, flags, fileName, messages, codecName, appendCrc);
@@ -130,11 +124,34 @@ public:
     {
         writes.append(saved ? QStringLiteral("saved") : QStringLiteral("failed"));
         lastWrittenBytes = bytes;
+        sideFiles.documentWritten(bytes, saved);
     }
+
+    // SideFilesHost
+    QWidget *sideFilesWindow() override { return this; }
+    QString sideFilesTitle() override { return QStringLiteral("window of ") + file.displayName(); }
+    const Settings &sideFilesSettings() const override { return settings; }
+    QuillData *sideFilesDocument() override { return doc.get(); }
+    int writeSideFile(QTextStream &stream, int flags, const QString &specialName, QString *messages) override
+    {
+        sideWrites.append(specialName);
+        runMeanwhile();
+        if (writerResult != WriteDone)
+            return writerResult;
+        const bool recording = doc->isUndoRedoEnabled();
+        doc->setUndoRedoEnabled(false);
+        const int result = writeTree(stream, flags, specialName, messages, QString(), true);
+        doc->setUndoRedoEnabled(recording);
+        return result;
+    }
+    bool isAutosavePending() override { return state == 1; }
+    void showAutosaveNotice(bool shown) override { notices.append(shown); }
+    QList<LeafText> leafTexts() override { return leaves; }
 
     Settings settings;
     std::unique_ptr<QuillData> doc;
     DocumentFile file;
+    SideFiles sideFiles;
 
     int state = 0;
     QList<int> states;
@@ -148,6 +165,9 @@ public:
     QStringList writtenNames;
     QStringList writes;
     QByteArray lastWrittenBytes;
+    QStringList sideWrites;
+    QList<bool> notices;
+    QList<LeafText> leaves;
     // "Save file as" writes the whole document there and adopts it; empty: cancelled.
     QString saveAsTarget;
     // Not WriteDone: what the writer returns instead of writing.

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 using QmrTest::InjectedFault;
+using SafetyTest::permissionBits;
 using SafetyTest::readAll;
 using SafetyTest::writeFile;
 
@@ -28,12 +29,6 @@ void setModified(const QString &path, const QDateTime &time)
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
-}
-
-int permissionBits(const QString &path)
-{
-    struct stat status{};
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
 }
 
 // Every file below the folder, as relative paths.

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 using QmrTest::InjectedFault;
+using SafetyTest::filesIn;
 using SafetyTest::readAll;
 using SafetyTest::SafetyWindow;
 using SafetyTest::writeFile;
@@ -19,11 +20,6 @@ namespace {
 const int reportError = ReportCriticalKind;
 const int reportWarning = ReportWarningKind;
 const int choiceBox = -2;
-
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
 
 // Answers of the save question and of the question about a damaged file.
 enum SaveQuestionButton { Yes = 0, No = 1, Cancel = 2 };

@@ -1,5 +1,6 @@
 #include "qmrtest.h"
 
+#include "filetesthelpers.h"
 #include "injectedfault.h"
 #include "leftoverfiles.h"
 #include "replacingfile.h"
@@ -14,6 +15,9 @@
 #include <unistd.h>
 
 using QmrTest::InjectedFault;
+using SafetyTest::permissionBits;
+using SafetyTest::readAll;
+using SafetyTest::writeFile;
 
 Q_DECLARE_METATYPE(ReplacingFile::Step)
 
@@ -21,25 +25,6 @@ namespace {
 
 const QByteArray oldBytes = "old content\n";
 const QByteArray newBytes = "new content, longer than the old one\n";
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-int permissionBits(const QString &path)
-{
-    struct stat status{};
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
-}
 
 // Every file of the folder but the target.
 QStringList othersThan(const QDir &folder, const QString &target)
