@@ -7,6 +7,8 @@
 
 #include "qmrtest.h"
 
+#include "backupcopies.h"
+#include "closecheck.h"
 #include "datafileformat.h"
 #include "documentfile.h"
 #include "documentwindow.h"
@@ -28,13 +30,19 @@
 
 namespace SafetyTest {
 
-class SafetyWindow : public QWidget, public DocumentWindow, public DocumentFileHost, public SideFilesHost
+class SafetyWindow : public QWidget,
+                     public DocumentWindow,
+                     public DocumentFileHost,
+                     public SideFilesHost,
+                     public CloseCheckHost
 {
 public:
     SafetyWindow()
         : doc(std::make_unique<QuillData>(this, nullptr, &settings))
         , file(*this)
         , sideFiles(*this)
+        , backupCopies(settings, this)
+        , closeCheck(*this, sideFiles)
     {
         doc->setUndoRedoEnabled(true);
     }
@@ -49,6 +57,12 @@ public:
     {
         doc->setDescription(theme, text, false);
         setModifiedState(1);
+    }
+    // The document as it is now becomes the file's, and the file the document's.
+    void bindToSavedFile(const QString &path)
+    {
+        writeFile(path, dataFileBytes());
+        file.setFile(path, true);
     }
     // The document as a data file holds it.
     QByteArray dataFileBytes()
@@ -99,10 +113,13 @@ public:
         return doc->loadData(path, doc->root(), loadFlags, nullptr, nullptr, false);
     }
     int documentFormatVersion() const override { return doc->formatVersion(); }
-    void storeEditedText() override { ++stores; }
     void flushLeafWindows() override { ++leafFlushes; }
     void rememberRecentFile(const QString &path) override { recents.append(path); }
-    void makeBackup() override { ++backups; }
+    void makeBackup() override
+    {
+        ++backups;
+        backupCopies.backup(file.path());
+    }
     int modifiedState() const override { return state; }
     void setModifiedState(int modified) override
     {
@@ -148,10 +165,48 @@ public:
     void showAutosaveNotice(bool shown) override { notices.append(shown); }
     QList<LeafText> leafTexts() override { return leaves; }
 
+    // CloseCheckHost
+    QWidget *closeWindow() override { return this; }
+    bool isBusyForClose() const override { return busy || file.isBusy(); }
+    void saveToolBars() override { closeSteps.append(QStringLiteral("toolbars")); }
+    void rememberRecentFile() override
+    {
+        if (!file.path().isEmpty())
+            recents.append(file.path());
+    }
+    bool finishRename() override
+    {
+        closeSteps.append(QStringLiteral("rename"));
+        return renameFinishes;
+    }
+    void storeEditedText() override { ++stores; }
+    bool closeLeafWindows() override
+    {
+        closeSteps.append(QStringLiteral("leaves"));
+        if (leavesClose)
+            leaves.clear();
+        return leavesClose;
+    }
+    void dropLeafWindows() override
+    {
+        closeSteps.append(QStringLiteral("leaves dropped"));
+        leaves.clear();
+    }
+    bool isTimingRunning() const override { return timingRuns; }
+    void stopTiming() override
+    {
+        closeSteps.append(QStringLiteral("timing stopped"));
+        timingRuns = false;
+    }
+    bool settleChanges() override { return file.settleChanges(); }
+    void hideFindDialog() override { closeSteps.append(QStringLiteral("find dialog")); }
+
     Settings settings;
     std::unique_ptr<QuillData> doc;
     DocumentFile file;
     SideFiles sideFiles;
+    BackupCopies backupCopies;
+    CloseCheck closeCheck;
 
     int state = 0;
     QList<int> states;
@@ -168,11 +223,26 @@ public:
     QStringList sideWrites;
     QList<bool> notices;
     QList<LeafText> leaves;
+    QStringList closeSteps;
+    bool renameFinishes = true;
+    bool leavesClose = true;
+    bool timingRuns = false;
     // "Save file as" writes the whole document there and adopts it; empty: cancelled.
     QString saveAsTarget;
     // Not WriteDone: what the writer returns instead of writing.
     int writerResult = WriteDone;
     std::function<void()> whileWriting;
 };
+
+// A window whose document, one theme "Theme" with the text, is saved in the
+// file and bound to it; the boxes and log lines so far are forgotten.
+inline std::unique_ptr<SafetyWindow> windowOnFile(const QString &path, const QString &text, QuillItem **theme)
+{
+    QmrTest::env().clearRecords();
+    auto window = std::make_unique<SafetyWindow>();
+    *theme = window->add(QStringLiteral("Theme"), text);
+    window->bindToSavedFile(path);
+    return window;
+}
 
 } // namespace SafetyTest

@@ -16,9 +16,7 @@
 #include <sys/stat.h>
 
 using QmrTest::InjectedFault;
-using SafetyTest::permissionBits;
-using SafetyTest::readAll;
-using SafetyTest::writeFile;
+using namespace SafetyTest;
 
 namespace {
 

@@ -10,10 +10,7 @@
 #include <QTemporaryDir>
 
 using QmrTest::InjectedFault;
-using SafetyTest::filesIn;
-using SafetyTest::readAll;
-using SafetyTest::SafetyWindow;
-using SafetyTest::writeFile;
+using namespace SafetyTest;
 
 namespace {
 

@@ -15,9 +15,7 @@
 #include <unistd.h>
 
 using QmrTest::InjectedFault;
-using SafetyTest::permissionBits;
-using SafetyTest::readAll;
-using SafetyTest::writeFile;
+using namespace SafetyTest;
 
 Q_DECLARE_METATYPE(ReplacingFile::Step)
 

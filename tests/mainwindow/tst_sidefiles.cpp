@@ -14,11 +14,7 @@
 #include <sys/stat.h>
 
 using QmrTest::InjectedFault;
-using SafetyTest::filesIn;
-using SafetyTest::permissionBits;
-using SafetyTest::readAll;
-using SafetyTest::SafetyWindow;
-using SafetyTest::writeFile;
+using namespace SafetyTest;
 
 namespace {
 
@@ -61,13 +57,9 @@ class TestSideFiles : public QObject
 private slots:
     void init()
     {
-        QmrTest::env().clearRecords();
         QVERIFY(m_dir.isValid());
         m_path = m_dir.filePath("notes.qmr");
-        m_window = std::make_unique<SafetyWindow>();
-        m_theme = m_window->add("Theme", "first text");
-        writeFile(m_path, m_window->dataFileBytes());
-        m_window->file.setFile(m_path, true);
+        m_window = SafetyTest::windowOnFile(m_path, "first text", &m_theme);
         m_window->settings.setIValue(sidmnAutosave, 1);
         m_window->settings.setIValue(sidmnAutosaveTime, 10);
         CrashSave::setReportPath(m_dir.filePath("report/emergency-save.log"));
@@ -413,8 +405,7 @@ private slots:
         SafetyWindow unchanged;
         unchanged.add("Other", "as saved");
         const QString otherPath = m_dir.filePath("other.qmr");
-        writeFile(otherPath, unchanged.dataFileBytes());
-        unchanged.file.setFile(otherPath, true);
+        unchanged.bindToSavedFile(otherPath);
         unchanged.sideFiles.choose(otherPath);
         const QString emergency = m_window->sideFiles.emergencyPath();
 
