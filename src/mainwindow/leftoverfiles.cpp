@@ -130,6 +130,24 @@ bool isEmptyFile(const QByteArray &path)
     return ::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0;
 }
 
+// Notes a file this run is about to create.
+void note(const QString &path, LeftoverFiles::Kind kind)
+{
+    Entry entry;
+    entry.pid = ::getpid();
+    entry.kind = kind == LeftoverFiles::Kind::Temporary ? temporaryMark : sideFileMark;
+    entry.path = QFile::encodeName(path);
+    ownFiles().insert(entry.path, entry.kind);
+    if (!ensureJournalFolder())
+        return;
+    const int fd = ::open(journalName().constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return;
+    writeAll(fd, entry.line());
+    ::close(fd);
+}
+
 } // namespace
 
 namespace LeftoverFiles {
@@ -147,21 +165,24 @@ void setJournalPath(const QString &path)
     journalOverride() = path;
 }
 
-void add(const QString &path, Kind kind)
+
+int create(const QString &path, int flags, int mode, Kind kind)
 {
-    Entry entry;
-    entry.pid = ::getpid();
-    entry.kind = kind == Kind::Temporary ? temporaryMark : sideFileMark;
-    entry.path = QFile::encodeName(path);
-    ownFiles().insert(entry.path, entry.kind);
-    if (!ensureJournalFolder())
-        return;
-    const int fd = ::open(journalName().constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW,
-                          S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return;
-    writeAll(fd, entry.line());
-    ::close(fd);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat existing{};
+    // A name that is taken is never noted: a later run would remove the file of someone else.
+    if (::lstat(name.constData(), &existing) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    note(path, kind);
+    const int fd = ::open(name.constData(), flags | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) {
+        const int error = errno;
+        drop(path);
+        errno = error;
+    }
+    return fd;
 }
 
 void drop(const QString &path)

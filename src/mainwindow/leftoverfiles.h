@@ -15,8 +15,10 @@ namespace LeftoverFiles {
 
 enum class Kind { Temporary, SideFile };
 
-// Notes a file this run just created.
-void add(const QString &path, Kind kind);
+// Creates the file exclusively (open with O_CREAT | O_EXCL and the flags),
+// noted before it exists, so that no moment leaves it unnoted: its
+// descriptor, or -1 with errno set (EEXIST for a name that is taken).
+int create(const QString &path, int flags, int mode, Kind kind);
 // The file is gone or has become a file of the user's: no longer noted.
 void drop(const QString &path);
 // Removes what runs that have ended left behind.

@@ -92,7 +92,6 @@ bool ReplacingFile::open(Naming naming, Access access)
     const bool created = naming == Naming::Numbered ? createNumbered(mode) : createRandom(mode);
     if (!created)
         return false;
-    LeftoverFiles::add(m_temporary, LeftoverFiles::Kind::Temporary);
     if (likeTarget && targetExists) {
         // Only root may give the file to the target's owner; it stays the saver's otherwise.
         if (target.st_uid != ::geteuid() || target.st_gid != ::getegid()) {
@@ -130,7 +129,7 @@ bool ReplacingFile::createRandom(int mode)
 bool ReplacingFile::createAt(const QString &path, int mode)
 {
     m_temporary = path;
-    m_fd = ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    m_fd = LeftoverFiles::create(path, O_WRONLY, mode, LeftoverFiles::Kind::Temporary);
     m_error = m_fd < 0 ? errno : 0;
     return m_fd >= 0;
 }

@@ -44,7 +44,7 @@ QByteArray nativePath(const QString &path)
 // A file of the user alone, never one that exists already: -1 when it cannot be made.
 int createExclusively(const QString &path, int flags)
 {
-    return ::open(nativePath(path).constData(), flags | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    return LeftoverFiles::create(path, flags, S_IRUSR | S_IWUSR, LeftoverFiles::Kind::SideFile);
 }
 
 // The document's folder and the base of its side files' names.
@@ -157,7 +157,6 @@ void SideFiles::choose(const QString &documentPath)
         closeEmergencyFile(true);
         m_emergencyFd = emergency;
         m_emergencyPath = tried;
-        LeftoverFiles::add(m_emergencyPath, LeftoverFiles::Kind::SideFile);
     } else {
         // The old file stays in place, and open.
         showError(windowText("Cannot open error save data file \"%1\" for write").arg(tried),
@@ -170,7 +169,6 @@ void SideFiles::choose(const QString &documentPath)
         ::close(autosave);
         removeFile(m_autosavePath);
         m_autosavePath = tried;
-        LeftoverFiles::add(m_autosavePath, LeftoverFiles::Kind::SideFile);
     } else {
         showError(windowText("Cannot open file \"%1\"").arg(tried), m_host.sideFilesWindow());
     }

@@ -93,6 +93,7 @@ public:
     QString autosavePath() const { return m_autosavePath; }
     bool hasEmergencyFile() const { return m_emergencyFd >= 0; }
     AutosaveGate &gate() { return m_gate; }
+    const AutosaveGate &gate() const { return m_gate; }
 
     // The countdown starts when the window is first shown.
     void startCountdown() { m_counter = 0; }

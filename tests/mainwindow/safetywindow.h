@@ -234,6 +234,16 @@ public:
     std::function<void()> whileWriting;
 };
 
+// The top-level theme of that name, or null.
+inline QuillItem *topLevelTheme(QuillData &doc, const QString &name)
+{
+    for (QuillItem *theme = doc.root()->firstChild(); theme; theme = theme->nextSibling()) {
+        if (theme->getText(QuillItem::colName) == name)
+            return theme;
+    }
+    return nullptr;
+}
+
 // A window whose document, one theme "Theme" with the text, is saved in the
 // file and bound to it; the boxes and log lines so far are forgotten.
 inline std::unique_ptr<SafetyWindow> windowOnFile(const QString &path, const QString &text, QuillItem **theme)
