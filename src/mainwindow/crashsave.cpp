@@ -83,12 +83,11 @@ QString failedText()
 // Async-signal-safe from here to the end of the namespace: plain system
 // calls on memory that nothing changes meanwhile.
 
-int writeAll(int fd, const char *data, size_t size, off_t offset, bool positioned)
+int writeAll(int fd, const char *data, size_t size)
 {
     size_t done = 0;
     while (done < size) {
-        const ssize_t written = positioned ? ::pwrite(fd, data + done, size - done, offset + off_t(done))
-                                           : ::write(fd, data + done, size - done);
+        const ssize_t written = ::write(fd, data + done, size - done);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -101,7 +100,7 @@ int writeAll(int fd, const char *data, size_t size, off_t offset, bool positione
 void append(int fd, const QByteArray &text)
 {
     if (fd >= 0)
-        writeAll(fd, text.constData(), size_t(text.size()), 0, false);
+        writeAll(fd, text.constData(), size_t(text.size()));
 }
 
 void appendNumber(int fd, int number)
@@ -116,14 +115,15 @@ void appendNumber(int fd, int number)
     if (number < 0)
         digits[sizeof digits - 1 - length++] = '-';
     if (fd >= 0)
-        writeAll(fd, digits + sizeof digits - length, size_t(length), 0, false);
+        writeAll(fd, digits + sizeof digits - length, size_t(length));
 }
 
 // 0, or the errno of the step that failed.
 int writeSnapshot(const Prepared &prepared)
 {
-    if (const int error = writeAll(prepared.fd, prepared.content.constData(), size_t(prepared.content.size()), 0,
-                                   true))
+    if (::lseek(prepared.fd, 0, SEEK_SET) != 0)
+        return errno;
+    if (const int error = writeAll(prepared.fd, prepared.content.constData(), size_t(prepared.content.size())))
         return error;
     if (::ftruncate(prepared.fd, off_t(prepared.content.size())) != 0)
         return errno;

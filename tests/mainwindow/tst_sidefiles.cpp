@@ -447,6 +447,55 @@ private slots:
         QVERIFY(QFileInfo::exists(emergency));
     }
 
+    // An emergency save that fails is reported as failed, at the next
+    // start; the document and the autosave file stay as they were.
+    void emergencyFailures_data()
+    {
+        QTest::addColumn<bool>("sessionEnd");
+        QTest::addColumn<QByteArray>("call");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("left");
+        const QStringList withEmergency{"notes.qmr", "notes.qmr.autosave1", "notes.qmr1"};
+        const QStringList withoutEmergency{"notes.qmr", "notes.qmr.autosave1"};
+        QTest::newRow("session end, write") << true << QByteArray("WRITE") << "*/[0-9]*.txt" << withoutEmergency;
+        QTest::newRow("session end, sync") << true << QByteArray("FSYNC") << "*/[0-9]*.txt" << withoutEmergency;
+        QTest::newRow("session end, rename") << true << QByteArray("RENAME") << "*/notes.qmr1" << withoutEmergency;
+        QTest::newRow("crash, write") << false << QByteArray("WRITE") << "*/notes.qmr1" << withEmergency;
+        QTest::newRow("crash, sync") << false << QByteArray("FSYNC") << "*/notes.qmr1" << withEmergency;
+    }
+    void emergencyFailures()
+    {
+        QVERIFY2(QmrTest::faultShimLoaded(), "the test runs with the fault shim preloaded");
+        QFETCH(bool, sessionEnd);
+        QFETCH(QByteArray, call);
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, left);
+        m_window->sideFiles.choose(m_path);
+        m_window->edit(m_theme, "autosaved changes");
+        QVERIFY(m_window->sideFiles.autosave());
+        m_window->edit(m_theme, "newest changes");
+        m_window->sideFiles.prepareCrashSave();
+        const QString autosave = m_window->sideFiles.autosavePath();
+        const QByteArray document = readAll(m_path);
+        const QByteArray autosaved = readAll(autosave);
+        {
+            InjectedFault fault(call, pattern);
+            if (sessionEnd)
+                QVERIFY(!m_window->sideFiles.saveForSessionEnd());
+            else
+                CrashSave::saveAllOnCrash();
+        }
+        QCOMPARE(readAll(m_path), document);
+        QCOMPARE(readAll(autosave), autosaved);
+        QCOMPARE(filesIn(m_dir.path()), left);
+        const QString report = CrashSave::takeReport();
+        QVERIFY2(report.contains("It save data with errors"), qPrintable(report));
+        QVERIFY(!report.contains("Correct saving"));
+        if (sessionEnd)
+            QVERIFY2(report.contains(autosave), "the report names the autosave file that holds the changes");
+        QVERIFY(boxes().isEmpty());
+    }
+
 private:
     QTemporaryDir m_dir;
     QString m_path;
