@@ -323,8 +323,10 @@ void CrashSaveSlot::publish()
     prepared->fd = m_fd;
     prepared->path = QFile::encodeName(m_path);
     prepared->content = m_content;
-    prepared->head = bytes(rule(m_title) + text("!!!Error!!!\nUnknown exception. It save data to file \"%1\"\n").arg(m_path)
-                           + text("The file holds the document as it stood at %1\n").arg(m_taken.toString(Qt::ISODate)));
+    prepared->head = bytes(rule(m_title)
+                           + text("!!!Error!!!\nUnknown exception. It save data to file \"%1\"\n").arg(m_path)
+                           + text("The file holds the document as it stood at %1\n")
+                                 .arg(m_taken.toString(Qt::ISODate)));
     prepared->done = bytes(doneText());
     // The error number is filled in by the handler, which cannot format.
     const QStringList failed = failedText().split(QStringLiteral("%1"));

@@ -68,7 +68,7 @@ int DocumentFile::load(const QString &path, int loadFlags, bool ownDataFile)
     setFile(path, ownDataFile);
     int result = LoadNothingRead;
     {
-        const TemporaryState running(m_writing);
+        const TemporaryState running(m_running);
         const TemporaryState busy = busyWindow(m_host);
         result = m_host.loadDocument(m_path, loadFlags);
     }
@@ -176,7 +176,7 @@ bool DocumentFile::settleChanges()
 
 bool DocumentFile::isBusy() const
 {
-    return m_writing || m_host.isBusy();
+    return m_running || m_host.isBusy();
 }
 
 DocumentFile::Outcome DocumentFile::write(const QString &target, const WriteRequest &request,
@@ -184,7 +184,7 @@ DocumentFile::Outcome DocumentFile::write(const QString &target, const WriteRequ
 {
     if (isBusy())
         return Outcome::Refused;
-    const TemporaryState running(m_writing);
+    const TemporaryState running(m_running);
     const TemporaryState busy = busyWindow(m_host);
     QWidget *parent = m_host.fileWindow();
     ReplacingFile file(target);

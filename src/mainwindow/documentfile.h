@@ -115,7 +115,8 @@ private:
     QString m_fileName;
     bool m_foreignText = false;
     bool m_loadedWithErrors = false;
-    bool m_writing = false;
+    // A load or a write of the document runs.
+    bool m_running = false;
 };
 
 // The question before a changed document is replaced or closed.

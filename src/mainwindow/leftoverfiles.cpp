@@ -109,7 +109,8 @@ void writeJournal(const QList<Entry> &entries)
     for (const Entry &entry : entries)
         text += entry.line();
     const QByteArray rewrite = name + journalRewriteSuffix;
-    const int fd = ::open(rewrite.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    const int fd =
+        ::open(rewrite.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
     if (fd < 0)
         return;
     const bool written = writeAll(fd, text);

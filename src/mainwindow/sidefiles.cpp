@@ -225,15 +225,7 @@ bool SideFiles::writeAutosave()
     QString messages;
     QByteArray bytes;
     m_host.showAutosaveNotice(true);
-    const int result = [&] {
-        QBuffer buffer;
-        buffer.open(QIODevice::ReadWrite);
-        QTextStream stream(&buffer);
-        const int written = m_host.writeSideFile(stream, WriteAutosave, QLatin1String(autosaveFileName), &messages);
-        stream.flush();
-        bytes = buffer.data();
-        return written;
-    }();
+    const int result = serialise(WriteAutosave, QLatin1String(autosaveFileName), &messages, &bytes);
     m_host.showAutosaveNotice(false);
     const QString temporary = file.temporaryPath();
     if (!SaveMessages::isWritten(result)) {
@@ -279,11 +271,11 @@ void SideFiles::documentWritten(const QByteArray &bytes, bool saved)
 void SideFiles::prepareCrashSave()
 {
     QByteArray bytes;
-    if (serialise(0, QLatin1String(errorSaveFileName), nullptr, &bytes))
+    if (SaveMessages::isWritten(serialise(0, QLatin1String(errorSaveFileName), nullptr, &bytes)))
         takeCrashCopy(bytes);
 }
 
-bool SideFiles::serialise(int flags, const QString &specialName, QString *messages, QByteArray *bytes)
+int SideFiles::serialise(int flags, const QString &specialName, QString *messages, QByteArray *bytes)
 {
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
@@ -292,7 +284,7 @@ bool SideFiles::serialise(int flags, const QString &specialName, QString *messag
     const int result = m_host.writeSideFile(stream, flags, specialName, messages ? messages : &collected);
     stream.flush();
     *bytes = buffer.data();
-    return SaveMessages::isWritten(result);
+    return result;
 }
 
 void SideFiles::takeCrashCopy(const QByteArray &dataFileText)
@@ -361,7 +353,8 @@ bool SideFiles::saveForSessionEnd()
             m_emergencyPath = tried;
     }
     QByteArray bytes;
-    bool saved = serialise(0, QLatin1String(errorSaveFileName), nullptr, &bytes) && !m_emergencyPath.isEmpty();
+    bool saved = SaveMessages::isWritten(serialise(0, QLatin1String(errorSaveFileName), nullptr, &bytes))
+                 && !m_emergencyPath.isEmpty();
     if (saved) {
         ReplacingFile file(m_emergencyPath);
         saved = file.open(ReplacingFile::Naming::Random, ReplacingFile::Access::Private)

@@ -132,7 +132,8 @@ public:
 
 private:
     bool writeAutosave();
-    bool serialise(int flags, const QString &specialName, QString *messages, QByteArray *bytes);
+    // The whole document into memory; a WriteResult.
+    int serialise(int flags, const QString &specialName, QString *messages, QByteArray *bytes);
     void closeEmergencyFile(bool remove);
     void removeFile(QString &path);
     void keepAutosaveFile(bool tellUser);
