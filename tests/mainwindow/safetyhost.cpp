@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/mman.h>
 
 namespace {
 
@@ -104,8 +105,10 @@ int crashWait(const QString &path)
     const QByteArray crash = qgetenv("QMR_HOST_CRASH");
     if (crash == "fault") {
         QTimer::singleShot(0, [] {
-            volatile int *nowhere = nullptr;
-            *nowhere = 1;
+            // A page that may not be written: a real fault, of the kind a
+            // damaged pointer gives, that no sanitizer takes for its own.
+            void *page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            *static_cast<volatile int *>(page) = 1;
         });
     } else if (crash == "abort") {
         QTimer::singleShot(0, [] { std::abort(); });

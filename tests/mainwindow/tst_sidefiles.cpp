@@ -379,9 +379,13 @@ private slots:
     {
         Password password;
         QuillItem *secret = m_window->add("Secret", "SECRET-TEXT");
-        QuillItem *inner = m_window->add("Inner", "SECRET-INNER", secret);
+        m_window->add("Inner", "SECRET-INNER", secret);
         m_window->doc->menuEncryptDecriptCurrent(secret);
-        QVERIFY(m_window->doc->openCodedBranch(secret));
+        // Closing and opening the branch makes its themes anew.
+        secret = topLevelTheme(*m_window->doc, "Secret");
+        QVERIFY(secret && m_window->doc->openCodedBranch(secret));
+        QuillItem *inner = secret->firstChild();
+        QVERIFY(inner);
         QCOMPARE(inner->getText(QuillItem::colText), QString("SECRET-INNER"));
         m_window->leaves = {{m_theme, "leaf # text\n<!--1-->looks like a tag"}, {inner, "SECRET-LEAF"},
                             {m_theme, "second leaf"}};
