@@ -1,6 +1,7 @@
 // "Save file" of a document of 100,000 themes through the main window's save
-// path (the writer into memory, a numbered temporary file beside the
-// document, every byte on the disk, the document replaced, its folder synced)
+// path (the writer into memory while a thread passes the text on to a
+// numbered temporary file beside the document, every byte on the disk, the
+// document replaced, its folder synced)
 // against the writer alone in the same run (the same text into memory). The
 // goal is at most 1.3 times the writer alone. Each figure is the median of
 // several runs, after one run that warms the caches.

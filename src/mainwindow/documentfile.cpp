@@ -7,7 +7,6 @@
 #include "savemessages.h"
 #include "temporarystate.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -196,10 +195,8 @@ DocumentFile::Outcome DocumentFile::write(const QString &target, const WriteRequ
         file.rollback();
         return Outcome::Cancelled;
     }
-    // Written into memory first: the CRC line reads the text back, and the
-    // disk then gets it in one piece.
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
+    // The CRC line reads the text back from memory, while the disk already gets it.
+    WriteThroughBuffer buffer(file);
     int result = WriteDone;
     {
         QTextStream stream(&buffer);
@@ -207,13 +204,14 @@ DocumentFile::Outcome DocumentFile::write(const QString &target, const WriteRequ
                                       request.appendCrc);
         stream.flush();
     }
+    const bool inFile = buffer.finish();
     if (!SaveMessages::isWritten(result)) {
         SaveMessages::reportWriterFailure(result, file.temporaryPath(), parent);
         file.rollback();
         return Outcome::Failed;
     }
     *written = buffer.data();
-    if (file.write(*written) && file.commit())
+    if (inFile && file.commit())
         return Outcome::Saved;
     reportWriteFailure(int(file.failedStep()), file.temporaryPath(), target, renameFailureText);
     return Outcome::Failed;

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,10 @@ const int randomNameTries = 100;
 const char randomNameExtension[] = "txt";
 const int newFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
 const int privateMode = S_IRUSR | S_IWUSR;
+// How much written data is handed to the disk's writeback at a time.
+const qint64 writebackStep = 4 * 1024 * 1024;
+// How much text the write-through buffer gathers before its thread writes it.
+const int handOverSize = 1024 * 1024;
 
 QByteArray nativePath(const QString &path)
 {
@@ -80,6 +85,8 @@ bool ReplacingFile::open(Naming naming, Access access)
         rollback();
     m_failedStep = Step::None;
     m_error = 0;
+    m_written = 0;
+    m_onItsWay = 0;
     // A save that a dead run left half done must not take the names of this one.
     LeftoverFiles::clean();
 
@@ -149,6 +156,27 @@ bool ReplacingFile::write(const char *data, qint64 size)
         }
         done += written;
     }
+    m_written += size;
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (m_written - m_onItsWay >= writebackStep) {
+        // Only started: the sync of the commit waits for it and reports what fails.
+        ::sync_file_range(m_fd, m_onItsWay, m_written - m_onItsWay, SYNC_FILE_RANGE_WRITE);
+        m_onItsWay = m_written;
+    }
+#endif
+    return true;
+}
+
+bool ReplacingFile::truncate()
+{
+    if (!isOpen())
+        return false;
+    if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0) {
+        m_error = errno;
+        return fail(Step::Write);
+    }
+    m_written = 0;
+    m_onItsWay = 0;
     return true;
 }
 
@@ -182,11 +210,18 @@ bool ReplacingFile::commit()
         m_error = errno;
         return fail(Step::Close);
     }
+    // Held open across the rename, the old file gives its space back only
+    // when it is closed, and that close need not keep the save waiting.
+    const int previous = ::open(nativePath(m_target).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     // rename replaces the target in one step: there is no moment without it.
-    if (::rename(nativePath(m_temporary).constData(), nativePath(m_target).constData()) != 0) {
-        m_error = errno;
+    const bool renamed = ::rename(nativePath(m_temporary).constData(), nativePath(m_target).constData()) == 0;
+    m_error = renamed ? 0 : errno;
+    if (previous >= 0 && renamed)
+        std::thread([previous] { ::close(previous); }).detach();
+    else if (previous >= 0)
+        ::close(previous);
+    if (!renamed)
         return fail(Step::Rename);
-    }
     LeftoverFiles::drop(m_temporary);
     if (!syncFolderOf(m_target, &m_error)) {
         m_failedStep = Step::SyncFolder;
@@ -223,4 +258,89 @@ void ReplacingFile::removeTemporary()
         return;
     ::unlink(nativePath(m_temporary).constData());
     LeftoverFiles::drop(m_temporary);
+}
+
+WriteThroughBuffer::WriteThroughBuffer(ReplacingFile &file)
+    : m_file(file)
+{
+    open(QIODevice::ReadWrite);
+}
+
+WriteThroughBuffer::~WriteThroughBuffer()
+{
+    stopWorker();
+}
+
+qint64 WriteThroughBuffer::writeData(const char *data, qint64 length)
+{
+    const qint64 at = pos();
+    const qint64 written = QBuffer::writeData(data, length);
+    if (written != length || m_diverged)
+        return written;
+    if (at != m_passed) {
+        m_diverged = true;
+        return written;
+    }
+    m_chunk.append(data, int(length));
+    m_passed += length;
+    if (m_chunk.size() >= handOverSize) {
+        hand(m_chunk);
+        m_chunk.clear();
+    }
+    return written;
+}
+
+void WriteThroughBuffer::hand(const QByteArray &chunk)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(chunk);
+    }
+    if (!m_worker.joinable())
+        m_worker = std::thread([this] { work(); });
+    m_wake.notify_one();
+}
+
+void WriteThroughBuffer::work()
+{
+    for (;;) {
+        QByteArray chunk;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
+            if (m_queue.empty())
+                return;
+            chunk = m_queue.front();
+            m_queue.pop_front();
+        }
+        // After a failure the file is gone; what comes is only taken off the queue.
+        if (!m_failed && !m_file.write(chunk))
+            m_failed = true;
+    }
+}
+
+void WriteThroughBuffer::stopWorker()
+{
+    if (!m_worker.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_worker.join();
+}
+
+bool WriteThroughBuffer::finish()
+{
+    if (!m_chunk.isEmpty() && !m_diverged) {
+        hand(m_chunk);
+        m_chunk.clear();
+    }
+    stopWorker();
+    if (m_failed || !m_file.isOpen())
+        return false;
+    if (m_diverged)
+        return m_file.truncate() && m_file.write(buffer());
+    return true;
 }

@@ -6,9 +6,15 @@
 // program's saves go through it: the document and its exports, the side
 // files and the backup copies.
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QString>
 
-class QByteArray;
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 class QDateTime;
 
 class ReplacingFile
@@ -35,8 +41,12 @@ public:
 
     // Creates the temporary file; it never opens a file that exists.
     bool open(Naming naming, Access access);
+    // Large writes start their way to the disk at once, so that the final
+    // sync of the commit finds little left to do.
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &bytes);
+    // Empties the file again, to be written anew.
+    bool truncate();
     // The times the file carries once it has replaced the target.
     bool setFileTimes(const QDateTime &lastRead, const QDateTime &lastModified);
     // Puts the data on the disk, then the file in the target's place, then
@@ -63,6 +73,46 @@ private:
     QString m_target;
     QString m_temporary;
     int m_fd = -1;
+    qint64 m_written = 0;
+    qint64 m_onItsWay = 0;
     Step m_failedStep = Step::None;
     int m_error = 0;
+};
+
+// Memory that a writer writes into and that passes the bytes on to the
+// temporary file as they come, from a thread of its own: the disk works while
+// the writer does, and the writer can still read its text back (for the CRC
+// line). Nothing else may use the file until finish() has returned.
+class WriteThroughBuffer : public QBuffer
+{
+public:
+    explicit WriteThroughBuffer(ReplacingFile &file);
+    ~WriteThroughBuffer() override;
+    WriteThroughBuffer(const WriteThroughBuffer &) = delete;
+    WriteThroughBuffer &operator=(const WriteThroughBuffer &) = delete;
+
+    // Waits until the file holds all that the buffer does; false when a
+    // write failed (the file tells the step).
+    bool finish();
+
+protected:
+    qint64 writeData(const char *data, qint64 length) override;
+
+private:
+    void hand(const QByteArray &chunk);
+    void work();
+    void stopWorker();
+
+    ReplacingFile &m_file;
+    qint64 m_passed = 0;
+    // A write that did not append: the file is written anew at the end.
+    bool m_diverged = false;
+    QByteArray m_chunk;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<QByteArray> m_queue;
+    bool m_stopping = false;
+    // Set and read by the worker only until it is joined.
+    bool m_failed = false;
+    std::thread m_worker;
 };

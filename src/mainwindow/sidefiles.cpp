@@ -223,10 +223,12 @@ bool SideFiles::writeAutosave()
         return false;
     }
     QString messages;
-    QByteArray bytes;
+    WriteThroughBuffer buffer(file);
     m_host.showAutosaveNotice(true);
-    const int result = serialise(WriteAutosave, QLatin1String(autosaveFileName), &messages, &bytes);
+    const int result = serialise(buffer, WriteAutosave, QLatin1String(autosaveFileName), &messages);
+    const bool inFile = buffer.finish();
     m_host.showAutosaveNotice(false);
+    const QByteArray bytes = buffer.data();
     const QString temporary = file.temporaryPath();
     if (!SaveMessages::isWritten(result)) {
         file.rollback();
@@ -234,7 +236,7 @@ bool SideFiles::writeAutosave()
         return false;
     }
     // A file in place whose folder entry could not be synced is still the autosave.
-    if (!(file.write(bytes) && file.commit()) && file.failedStep() != ReplacingFile::Step::SyncFolder) {
+    if (!(inFile && file.commit()) && file.failedStep() != ReplacingFile::Step::SyncFolder) {
         const bool renameFailed = file.failedStep() == ReplacingFile::Step::Rename;
         const QString autosave = m_autosavePath;
         failed([=](bool silent) {
@@ -271,18 +273,24 @@ void SideFiles::documentWritten(const QByteArray &bytes, bool saved)
 void SideFiles::prepareCrashSave()
 {
     QByteArray bytes;
-    if (SaveMessages::isWritten(serialise(0, QLatin1String(errorSaveFileName), nullptr, &bytes)))
+    if (SaveMessages::isWritten(serialise(0, QLatin1String(errorSaveFileName), &bytes)))
         takeCrashCopy(bytes);
 }
 
-int SideFiles::serialise(int flags, const QString &specialName, QString *messages, QByteArray *bytes)
+int SideFiles::serialise(QBuffer &buffer, int flags, const QString &specialName, QString *messages)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
     QTextStream stream(&buffer);
     QString collected;
     const int result = m_host.writeSideFile(stream, flags, specialName, messages ? messages : &collected);
     stream.flush();
+    return result;
+}
+
+int SideFiles::serialise(int flags, const QString &specialName, QByteArray *bytes)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    const int result = serialise(buffer, flags, specialName, nullptr);
     *bytes = buffer.data();
     return result;
 }
@@ -353,7 +361,7 @@ bool SideFiles::saveForSessionEnd()
             m_emergencyPath = tried;
     }
     QByteArray bytes;
-    bool saved = SaveMessages::isWritten(serialise(0, QLatin1String(errorSaveFileName), nullptr, &bytes))
+    bool saved = SaveMessages::isWritten(serialise(0, QLatin1String(errorSaveFileName), &bytes))
                  && !m_emergencyPath.isEmpty();
     if (saved) {
         ReplacingFile file(m_emergencyPath);

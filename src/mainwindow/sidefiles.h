@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class QBuffer;
 class QByteArray;
 class QTextStream;
 class QuillData;
@@ -132,8 +133,9 @@ public:
 
 private:
     bool writeAutosave();
-    // The whole document into memory; a WriteResult.
-    int serialise(int flags, const QString &specialName, QString *messages, QByteArray *bytes);
+    // The whole document into the buffer, or into memory; a WriteResult.
+    int serialise(QBuffer &buffer, int flags, const QString &specialName, QString *messages);
+    int serialise(int flags, const QString &specialName, QByteArray *bytes);
     void closeEmergencyFile(bool remove);
     void removeFile(QString &path);
     void keepAutosaveFile(bool tellUser);

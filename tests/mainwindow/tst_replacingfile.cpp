@@ -184,6 +184,61 @@ private slots:
         QCOMPARE(QFileInfo(m_target).lastRead(), read);
     }
 
+    // What a writer writes into the buffer is what the file holds, however
+    // it writes: in small pieces, in many large ones, or going back over
+    // what it wrote.
+    void writeThrough_data()
+    {
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<int>("pieceSize");
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("one small piece") << 1 << 10 << false;
+        QTest::newRow("several megabytes in small pieces") << 40000 << 100 << false;
+        QTest::newRow("large pieces") << 5 << 3000000 << false;
+        QTest::newRow("going back over the start") << 3000 << 1000 << true;
+    }
+    void writeThrough()
+    {
+        QFETCH(int, pieces);
+        QFETCH(int, pieceSize);
+        QFETCH(bool, overwrite);
+        ReplacingFile file(m_target);
+        QVERIFY(file.open(ReplacingFile::Naming::Numbered, ReplacingFile::Access::LikeTarget));
+        WriteThroughBuffer buffer(file);
+        for (int i = 0; i < pieces; ++i)
+            QCOMPARE(buffer.write(QByteArray(pieceSize, char('a' + i % 26))), qint64(pieceSize));
+        if (overwrite) {
+            QVERIFY(buffer.seek(5));
+            buffer.write("written again");
+            QVERIFY(buffer.seek(buffer.size()));
+            buffer.write("end");
+        }
+        QVERIFY(buffer.finish());
+        QVERIFY(file.commit());
+        QCOMPARE(readAll(m_target), buffer.data());
+    }
+
+    void writeThroughFailure()
+    {
+        QVERIFY2(QmrTest::faultShimLoaded(), "the test runs with the fault shim preloaded");
+        ReplacingFile file(m_target);
+        QVERIFY(file.open(ReplacingFile::Naming::Numbered, ReplacingFile::Access::LikeTarget));
+        bool finished = true;
+        {
+            InjectedFault fault("WRITE", "*/notes.qmr.*", 1500000);
+            WriteThroughBuffer buffer(file);
+            for (int i = 0; i < 4; ++i)
+                buffer.write(QByteArray(1000000, 'x'));
+            finished = buffer.finish();
+            // The writer's text stays whole in memory.
+            QCOMPARE(buffer.size(), qint64(4000000));
+        }
+        QVERIFY(!finished);
+        QCOMPARE(file.failedStep(), ReplacingFile::Step::Write);
+        QCOMPARE(readAll(m_target), oldBytes);
+        QCOMPARE(othersThan(QDir(m_dir.path()), QStringLiteral("notes.qmr")), QStringList());
+    }
+
     void failures_data()
     {
         QTest::addColumn<QByteArray>("call");
