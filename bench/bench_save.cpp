@@ -9,6 +9,7 @@
 #include "benchdocument.h"
 #include "datafileformat.h"
 #include "documentfile.h"
+#include "headless.h"
 #include "myregistry.h"
 #include "quilldata.h"
 
@@ -105,7 +106,7 @@ double saveMs(DocumentFile &file, BenchWindow &window)
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    Bench::ClosedBoxes boxes;
+    Headless::ClosedBoxes boxes;
     setMessagePresenter(&boxes);
     presetSettingsStorage(StorageMode::NoSettings);
 
