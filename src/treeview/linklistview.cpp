@@ -1,6 +1,5 @@
 // The tree view's binding to its document: construction and destruction,
-// the document lock, the edit bracket, undo and redo, and the type pane's
-// commands.
+// the document lock, the edit bracket, and the type pane's commands.
 
 #include "linklistview.h"
 
@@ -8,7 +7,6 @@
 #include "colorlinklistviewitem.h"
 #include "debuglog.h"
 #include "diagnostics.h"
-#include "documentwindow.h"
 #include "linklistviewlock.h"
 #include "linklistviewwidget.h"
 #include "nameeditor.h"
@@ -234,56 +232,6 @@ void LinkListView::closeNameEditor()
         return;
     // The box's accept stores the name and closes the edit.
     m_nameEditor->finishEdit(true);
-}
-
-void LinkListView::menuDeleteUndoRedo()
-{
-    // An operation that is still open may hold themes of the history: the
-    // clear waits for its end.
-    forwardToDocument(this, [](QuillData *document) { document->undoRedo()->requestClear(); });
-}
-
-void LinkListView::undo()
-{
-    undoRedoStep(true);
-}
-
-void LinkListView::redo()
-{
-    undoRedoStep(false);
-}
-
-void LinkListView::undoRedoStep(bool undoStep)
-{
-    finishRename();
-    DataLock lock(this);
-    QuillData *document = lock.data();
-    if (!document)
-        return;
-    if (DocumentWindow *window = documentWindowOf(m_mainWindow)) {
-        const QString leaves = window->flushLeafWindows(document->root(), DocumentWindow::LeafList);
-        if (!leaves.isEmpty()
-            && !askQuestion(tr("Need close leaves: %1.  It close leaves WITHOUT saving changes. Close leaves WITHOUT "
-                               "saving changes?")
-                                .arg(leaves),
-                            m_mainWindow))
-            return;
-    }
-    // The themes of the history may come back elsewhere or not at all.
-    if (undoStep)
-        m_history.clear();
-    if (QuillItem *current = themeOfRow(currentVisualItem()))
-        document->setLastTouchedItem(current);
-    if (undoStep)
-        document->undo();
-    else
-        document->redo();
-    // The document's end of the step has brought the rows in line; the theme
-    // the step touched is shown. One that the step took out has no row.
-    if (ColorLinkListViewItem *row = validateItem(document->lastTouchedItem(), MakeRow)) {
-        setCurrentItem(row);
-        scrollToItem(row);
-    }
 }
 
 void LinkListView::pressPlain()

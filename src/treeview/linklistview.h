@@ -15,9 +15,9 @@
 // their own: linklistviewactions.cpp (the actions and menus),
 // linklistviewedit.cpp (insert, move, rename), linklistviewclipboard.cpp
 // (cut, copy, paste, delete, the Trash), linklistviewmarks.cpp (the marked
-// themes, marks and links, encryption) and linklistviewnavigation.cpp (the
-// current row, the usage history, hover texts). linklistviewlock.h gives them
-// the lock guard.
+// themes, marks and links, encryption), linklistviewnavigation.cpp (the
+// current row, the usage history, hover texts) and linklistviewundo.cpp (undo,
+// redo and the editing state). linklistviewlock.h gives them the lock guard.
 
 #include "documentview.h"
 #include "recentfilerecord.h"
@@ -324,11 +324,17 @@ public:
     RecentFileRecord getRecentFileRecord();
     void applyRecentFileRecord(const RecentFileRecord *record);
 
-    // The view's own undo and redo: the Leaf windows are asked about first,
-    // and the theme the step touched becomes current.
-    void undo();
-    void redo();
-    void menuDeleteUndoRedo();
+    // The editing state of the document, kept by the main window through the view.
+    bool isUndoRedoEnabled();
+    // No edit bracket of the document is open; asked without the lock.
+    bool isEditTreeFinished() const;
+    void setSerialising(bool on);
+    bool isSerialising();
+    // The theme's text; withEditorText asks the editor for its text first.
+    QString getDescription(QuillItem *theme, bool withEditorText);
+    // The editor's answer to the document's needEditedDescription.
+    void putEditedDescription(const QString &text);
+    void reminderSoundOperation(bool off);
 
 signals:
     void changeThemeNameEditState(bool open);
@@ -349,6 +355,14 @@ signals:
     void needUpdateDelayIcon(int secondsLeft);
 
 public slots:
+    // The view's own undo and redo: the Leaf windows are asked about first,
+    // and the theme the step touched becomes current.
+    void undo();
+    void menuUndo();
+    void redo();
+    void menuDeleteUndoRedo();
+    void menuAllTodayTasks();
+
     void expand(QuillItem *theme);
     void collapse(QuillItem *theme);
     void menuExpandAll();
@@ -501,9 +515,15 @@ private:
     void startRename();
     QRect nameRect(ColorLinkListViewItem *row) const;
     void deleteThemes(bool permanently);
+    // The question before Leaf windows, listed by their numbers, close without
+    // saving; true without a question when none is listed.
+    bool mayCloseLeaves(const QString &leaves);
     // Asks about the open Leaf windows of the branches and closes them without
     // saving; false when the user keeps them.
     bool closeLeavesOf(const QList<QuillItem *> &themes);
+    // The themes, and the links elsewhere that go with the marks of their
+    // branches when the branches are deleted for good.
+    QList<QuillItem *> withLinksLeaving(const QList<QuillItem *> &themes);
     void cancelRename();
     bool isInThemeBranch(const QuillItem *theme, const QuillItem *branch) const;
     void openTrashRow(QuillData *document);

@@ -12,6 +12,7 @@
 #include "diagnostics.h"
 #include "documentwindow.h"
 #include "linklistviewlock.h"
+#include "mlstorage.h"
 #include "quilldata.h"
 #include "wipe.h"
 
@@ -21,6 +22,8 @@
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace {
 
@@ -332,6 +335,15 @@ void LinkListView::menuPasteClipboard()
 
 // Delete and the Trash
 
+bool LinkListView::mayCloseLeaves(const QString &leaves)
+{
+    return leaves.isEmpty()
+           || askQuestion(tr("Need close leaves: %1.  It close leaves WITHOUT saving changes. Close leaves WITHOUT "
+                             "saving changes?")
+                              .arg(leaves),
+                          this);
+}
+
 bool LinkListView::closeLeavesOf(const QList<QuillItem *> &themes)
 {
     DocumentWindow *window = documentWindowOf(m_mainWindow);
@@ -342,14 +354,32 @@ bool LinkListView::closeLeavesOf(const QList<QuillItem *> &themes)
         leaves += window->flushLeafWindows(theme, DocumentWindow::LeafList);
     if (leaves.isEmpty())
         return true;
-    if (!askQuestion(
-            tr("Need close leaves: %1.  It close leaves WITHOUT saving changes. Close leaves WITHOUT saving changes?")
-                .arg(leaves),
-            this))
+    if (!mayCloseLeaves(leaves))
         return false;
     for (QuillItem *theme : themes)
         window->flushLeafWindows(theme, DocumentWindow::LeafCloseWithoutSaving);
     return true;
+}
+
+QList<QuillItem *> LinkListView::withLinksLeaving(const QList<QuillItem *> &themes)
+{
+    QList<QuillItem *> leaving = themes;
+    if (!m_data)
+        return leaving;
+    const auto insideLeaving = [&themes, this](const QuillItem *theme) {
+        return std::any_of(themes.cbegin(), themes.cend(),
+                           [theme, this](const QuillItem *branch) { return isInThemeBranch(theme, branch); });
+    };
+    for (QuillItem *branch : themes) {
+        for (const QuillItem *node = branch; node; node = node->nextInBranch(branch)) {
+            const MarkRecord *record = node->isMark() ? m_data->storage().findMarkRecord(node->getMarkLinkId()) : nullptr;
+            for (const LinkNode *link = record ? record->links : nullptr; link; link = link->next) {
+                if (link->item && !insideLeaving(link->item) && !leaving.contains(link->item))
+                    leaving.append(link->item);
+            }
+        }
+    }
+    return leaving;
 }
 
 void LinkListView::deleteThemes(bool permanently)
@@ -374,7 +404,19 @@ void LinkListView::deleteThemes(bool permanently)
     }
     emit storeEditBoxTextSignal();
     MarkedTreeItemList themes = withMarks ? m_markedThemes : MarkedTreeItemList{target};
-    if (!closeLeavesOf(themes))
+    // A mark deleted for good may take its links along: their Leaf windows are asked about too.
+    QuillItem *trash = document->trashItem();
+    QList<QuillItem *> forGood;
+    for (QuillItem *theme : qAsConst(themes)) {
+        if (permanently || !trash || !document->isTrashEnabled() || theme->parent() == trash)
+            forGood.append(theme);
+    }
+    QList<QuillItem *> asked = themes;
+    for (QuillItem *link : withLinksLeaving(forGood)) {
+        if (!asked.contains(link))
+            asked.append(link);
+    }
+    if (!closeLeavesOf(asked))
         return;
     // The rows go as the document takes each theme: a question it asks and
     // the user declines leaves them as they are.
@@ -423,7 +465,7 @@ void LinkListView::menuClearTrash()
     QList<QuillItem *> children;
     for (QuillItem *child = trash->firstChild(); child; child = child->nextSibling())
         children.append(child);
-    if (!closeLeavesOf(children))
+    if (!closeLeavesOf(withLinksLeaving(children)))
         return;
     document->clearTrash();
 }

@@ -39,6 +39,8 @@ private slots:
     void deleteAsksAboutOpenLeaves();
     void clearTrashAsksAboutOpenLeaves_data();
     void clearTrashAsksAboutOpenLeaves();
+    void deleteForGoodAsksAboutTheLeavesOfLinks_data();
+    void deleteForGoodAsksAboutTheLeavesOfLinks();
     void deleteOnTheTrashClearsIt_data();
     void deleteOnTheTrashClearsIt();
     void deleteMarkedThemes();
@@ -302,6 +304,38 @@ void TestTreeClipboard::clearTrashAsksAboutOpenLeaves()
     QCOMPARE(f.tree(), tree);
     QCOMPARE(f.window.flushes.last().second,
              int(answer ? DocumentWindow::LeafCloseWithoutSaving : DocumentWindow::LeafList));
+    QCOMPARE(checkRows(*f.view), QString());
+}
+
+void TestTreeClipboard::deleteForGoodAsksAboutTheLeavesOfLinks_data()
+{
+    // B is the mark of the link L, which stands under C.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("trashEnabled");
+    QTest::addColumn<bool>("linkAsked");
+    QTest::newRow("mark to the Trash") << "Delete@B" << true << false;
+    QTest::newRow("mark forever") << "yes DeleteForever@B" << true << true;
+    QTest::newRow("mark without a Trash") << "yes Delete@B" << false << true;
+    QTest::newRow("mark from the Trash") << "Delete@B yes Delete@B" << true << true;
+    QTest::newRow("clear the Trash holding the mark") << "Delete@B yes ClearTrashTheme@D" << true << true;
+    QTest::newRow("branch holding the link forever") << "yes DeleteForever@C" << true << false;
+}
+
+void TestTreeClipboard::deleteForGoodAsksAboutTheLeavesOfLinks()
+{
+    // A link goes with its mark when the mark is deleted for good: a Leaf
+    // window on the link must be asked about with the rest.
+    QFETCH(QString, script);
+    QFETCH(bool, trashEnabled);
+    QFETCH(bool, linkAsked);
+    CommandFixture f;
+    f.settings.setIValue(sidTrashEnable, trashEnabled ? 1 : 0);
+    QuillItem *link = f.find("L");
+    QCOMPARE(f.run(script), QString());
+    const bool asked = std::any_of(f.window.flushes.cbegin(), f.window.flushes.cend(), [link](const auto &flush) {
+        return flush.first == link && flush.second == DocumentWindow::LeafList;
+    });
+    QCOMPARE(asked, linkAsked);
     QCOMPARE(checkRows(*f.view), QString());
 }
 
