@@ -25,6 +25,7 @@
 #include "treecommandtesthelpers.h"
 #include "treekeyactions.h"
 #include "treeviewhost.h"
+#include "undoredo.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -101,7 +102,7 @@ public:
         QuillItem *theme = DocTest::appendTheme(doc, parent, name);
         theme->setTextUR(QuillItem::colText, text);
         if (type != TextPlain)
-            theme->setTypeUR(type);
+            doc.setThemeTypeRaw(theme, type);
         return theme;
     }
     QuillItem *find(const QString &name) { return DocTest::findByName(doc, name); }
@@ -109,6 +110,8 @@ public:
     // The view and the stack, once the tree is built; the root is shown.
     void start()
     {
+        // The tree as built is where the history starts.
+        doc.undoRedo()->clear();
         auto *central = new QWidget(this);
         auto *layout = new QHBoxLayout(central);
         view = new LinkListView(this, &doc, central, &settings);
