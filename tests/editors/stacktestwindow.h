@@ -54,6 +54,8 @@ inline void registerKeyActions()
     setComponentKeyActionRegistrations(components);
     registerAllKeyActions();
     TreeTest::registerMainWindowMenuCommands();
+    KeyAction::addKeyAction(QStringLiteral("ExternalEditor"), QStringLiteral("Show text on external editor"),
+                            {QKeySequence(QStringLiteral("Alt+E"))}, kacPlainEdit, kagTextEditor, true);
 }
 
 // The action of the command among the widget's own.

@@ -25,13 +25,7 @@ struct Fixture
 {
     Fixture()
     {
-        static const bool registered = [] {
-            StackTest::registerKeyActions();
-            KeyAction::addKeyAction(QStringLiteral("ExternalEditor"), QStringLiteral("Show text on external editor"),
-                                    {}, kacPlainEdit, kagTextEditor, true);
-            return true;
-        }();
-        Q_UNUSED(registered)
+        StackTest::registerKeyActions();
         TreeTest::pinLook();
         w.add(w.doc.root(), "Plain", "plain text");
         w.add(w.doc.root(), "Rich", "<p>rich text</p>", TextRich);
@@ -84,6 +78,7 @@ class TestDescriptionStackedWidget : public QObject
 private slots:
     void pageOfTheKind_data();
     void pageOfTheKind();
+    void themeShownOnAPageOfAnotherKind();
     void changeOfThemeLosesNothing_data();
     void changeOfThemeLosesNothing();
     void replacingChangedTextRescuesIt_data();
@@ -132,6 +127,18 @@ void TestDescriptionStackedWidget::pageOfTheKind()
     QCOMPARE(f.stack()->richTextEditWrapper()->editor()->menu()->isEnabled(), box == BoxRich);
     QCOMPARE(f.stack()->tableObject()->table()->menu()->isEnabled(), box == BoxTable);
     QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
+}
+
+void TestDescriptionStackedWidget::themeShownOnAPageOfAnotherKind()
+{
+    // A theme that never was a table has no stored layout yet.
+    Fixture f;
+    f.stack()->setDescriptionText(f.w.find("Next"), BoxTable);
+    QCOMPARE(f.stack()->currentDescriptionBox(), int(BoxTable));
+    QCOMPARE(f.editorText(), QString("the next theme"));
+    f.stack()->setDescriptionText(f.w.find("Table"), BoxPlain);
+    QCOMPARE(f.editorText(), QString("a\tb\tc\nd\te\tf"));
+    QVERIFY2(QmrTest::env().presenter.boxes.isEmpty(), qPrintable(EditorTest::shownBoxes().join('\n')));
 }
 
 void TestDescriptionStackedWidget::changeOfThemeLosesNothing_data()
