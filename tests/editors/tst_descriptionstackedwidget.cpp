@@ -89,6 +89,7 @@ private slots:
     void positions();
     void blockedStackReportsNothing();
     void scrollPercent();
+    void typingWhileALongTextWaits();
     void externalEditorOnThePlainPage();
 };
 
@@ -336,6 +337,24 @@ void TestDescriptionStackedWidget::scrollPercent()
     bar->setValue(0);
     f.stack()->setScrollPosition(kept);
     QCOMPARE(bar->value(), 30);
+}
+
+void TestDescriptionStackedWidget::typingWhileALongTextWaits()
+{
+    Fixture f;
+    f.stack()->plainTextEditWrapper()->setWaitingTime(60000);
+    const QString longText(5000, QLatin1Char('w'));
+    f.stack()->setText(longText, BoxPlain, false);
+    TextEditWrapper *wrapper = f.stack()->currentTextEditWrapper();
+    QVERIFY(wrapper && wrapper->isWaitingText());
+    QCOMPARE(f.stack()->cursorLine(), 0);
+    QCOMPARE(f.editorText(), longText);
+    // A key typed meanwhile is not typed into an empty page that the waiting text then replaces.
+    QTest::keyClicks(wrapper->textEdit(), "x");
+    const QString after = f.editorText();
+    QVERIFY(after.contains(longText));
+    QCOMPARE(after.size(), longText.size() + 1);
+    QVERIFY(!wrapper->isWaitingText());
 }
 
 void TestDescriptionStackedWidget::externalEditorOnThePlainPage()

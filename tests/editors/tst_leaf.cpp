@@ -108,6 +108,7 @@ private slots:
     void saveSendsOnlyAChangedText();
     void timingLinesReachTheSavedText();
     void changeOfKindIsSavedWithTheText();
+    void closeWithoutSavingCalledOff();
     void themeIsCheckedBeforeEveryUse_data();
     void themeIsCheckedBeforeEveryUse();
     void deletionClosesTheLeavesItTouches_data();
@@ -349,13 +350,39 @@ void TestLeaf::changeOfKindIsSavedWithTheText()
 {
     Fixture f;
     Leaf *leaf = f.w.openLeaf(f.w.find("D"));
+    Fixture::type(leaf, "\tcell");
+    QmrTest::env().clearRecords();
     StackTest::commandOf(leaf, "ThemeAsTable")->trigger();
+    // The text moves to the new page: nothing is lost, so nothing is rescued.
+    QCOMPARE(Fixture::boxes(), QStringList());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
     QCOMPARE(leaf->descriptionStack()->currentDescriptionBox(), int(BoxTable));
+    QCOMPARE(leaf->text(), QString("text of D\tcell"));
+    // The new kind stays a change to save, also when the timing's tick asks again.
+    leaf->updateDescriptionModified();
     QVERIFY(leaf->isModified());
     StackTest::commandOf(leaf, "LeafSave")->trigger();
     QCOMPARE(f.w.doc.getThemeType(f.w.find("D")), int(TextTable));
-    QCOMPARE(f.stored("D"), QString("text of D"));
+    QCOMPARE(f.stored("D"), QString("text of D\tcell"));
     QVERIFY(!leaf->isModified());
+}
+
+void TestLeaf::closeWithoutSavingCalledOff()
+{
+    // The user called the close off: a later close asks about the edits again.
+    Fixture f;
+    QPointer<Leaf> leaf = f.w.openLeaf(f.w.find("A"));
+    Fixture::type(leaf, " typed");
+    f.startTiming(leaf);
+    Fixture::yes(false);
+    StackTest::commandOf(leaf, "LeafCloseWithoutSave")->trigger();
+    QVERIFY(leaf);
+    Fixture::yes(true);
+    QmrTest::env().presenter.choiceAnswers.enqueue(0);
+    leaf->close();
+    StackTest::deleteClosedWindows();
+    QVERIFY(!leaf);
+    QVERIFY(f.stored("A").startsWith("text of A typed\n"));
 }
 
 void TestLeaf::themeIsCheckedBeforeEveryUse_data()
