@@ -572,6 +572,8 @@ public slots:
     // Tree edit operations and fields
     void pasteList(MarkedTreeItemList *markedItemList, QuillItem *curItem);
     void appendTextToSource(QuillItem *theme, const QString &s);
+    // The text of the kind with the line after it, as appendTextToSource writes it.
+    QString textWithLine(QString text, int type, const QString &line) const;
     // Clipboard transfer: a change of the clipboard (a QClipboard::Mode) while listening.
     void clipboardChanged(QClipboard::Mode mode);
 

@@ -108,6 +108,7 @@ private slots:
     void saveSendsOnlyAChangedText();
     void timingLinesReachTheSavedText();
     void changeOfKindIsSavedWithTheText();
+    void timingLinesWhileTheHtmlPageIsShown();
     void closeWithoutSavingCalledOff();
     void themeIsCheckedBeforeEveryUse_data();
     void themeIsCheckedBeforeEveryUse();
@@ -365,6 +366,29 @@ void TestLeaf::changeOfKindIsSavedWithTheText()
     QCOMPARE(f.w.doc.getThemeType(f.w.find("D")), int(TextTable));
     QCOMPARE(f.stored("D"), QString("text of D\tcell"));
     QVERIFY(!leaf->isModified());
+}
+
+void TestLeaf::timingLinesWhileTheHtmlPageIsShown()
+{
+    // The read-only page cannot take a line: it goes to the theme, and the
+    // window's own text keeps it for a later save.
+    Fixture f;
+    QPointer<Leaf> leaf = f.w.openLeaf(f.w.find("A"));
+    f.startTiming(leaf);
+    StackTest::commandOf(leaf, "SetAsHTMLText")->trigger();
+    leaf->timing()->stopTiming();
+    QVERIFY2(f.stored("A").contains("Total time sum is 0:02"), qPrintable(f.stored("A")));
+    QVERIFY(leaf->text().contains("Total time sum is 0:02"));
+    QVERIFY(leaf->descriptionStack()->textBrowser()->toPlainText().contains("Total time sum is 0:02"));
+
+    QmrTest::env().presenter.choiceAnswers.enqueue(0);
+    leaf->close();
+    StackTest::deleteClosedWindows();
+    QVERIFY(!leaf);
+    QCOMPARE(f.w.doc.getThemeType(f.w.find("A")), int(TextHtml));
+    QCOMPARE(f.stored("A").count("Total time sum is 0:02"), 1);
+    QCOMPARE(f.stored("A").count("Timing is started at 09:05"), 1);
+    QVERIFY(f.stored("A").contains("text of A"));
 }
 
 void TestLeaf::closeWithoutSavingCalledOff()
