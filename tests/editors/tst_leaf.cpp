@@ -118,6 +118,7 @@ private slots:
     void undoAndRedoAskAboutTheOpenLeaves();
     void undoOfALeafsOwnSave();
     void numbersAfterAClose();
+    void leafDestroyedWithoutClosing();
 };
 
 void TestLeaf::opensOnThePageOfTheKind_data()
@@ -637,6 +638,20 @@ void TestLeaf::numbersAfterAClose()
     QCOMPARE(opened.at(10)->windowTitle(), QString("10  A"));
     // Every Leaf of a theme counts.
     QCOMPARE(f.w.flushLeafWindows(f.w.find("B"), DocumentWindow::LeafList), QString("3, 5, 7, 9, "));
+}
+
+void TestLeaf::leafDestroyedWithoutClosing()
+{
+    // The window goes without reporting a close: the list forgets it and numbers the rest.
+    Fixture f;
+    Leaf *first = f.w.openLeaf(f.w.find("A"));
+    f.w.openLeaf(f.w.find("B"));
+    f.w.openLeaf(f.w.find("C"));
+    delete first;
+    QCOMPARE(f.w.openLeaves(), QString("1:B 2:C"));
+    QCOMPARE(f.w.leaves.nextWindowNumber(), 3);
+    QVERIFY(f.w.leaves.closeAll(true));
+    QCOMPARE(f.w.leaves.count(), 0);
 }
 
 QMR_TEST_MAIN(TestLeaf)
