@@ -90,6 +90,9 @@ private slots:
     void blockedStackReportsNothing();
     void scrollPercent();
     void typingWhileALongTextWaits();
+    void selectFoundText_data();
+    void selectFoundText();
+    void undoOnlyWhileTheEditorHasTheFocus();
     void externalEditorOnThePlainPage();
 };
 
@@ -355,6 +358,72 @@ void TestDescriptionStackedWidget::typingWhileALongTextWaits()
     QVERIFY(after.contains(longText));
     QCOMPARE(after.size(), longText.size() + 1);
     QVERIFY(!wrapper->isWaitingText());
+}
+
+void TestDescriptionStackedWidget::selectFoundText_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("selected");   // the selection, or the current cell of the table
+
+    QTest::newRow("plain, by range") << "Plain" << "" << 6 << 4 << 1 << true << "text";
+    QTest::newRow("plain, past the end") << "Plain" << "" << 8 << 10 << 1 << false << "xt";
+    QTest::newRow("rich, the first") << "Rich" << "text" << 0 << 0 << 1 << true << "text";
+    QTest::newRow("rich, none asked") << "Rich" << "text" << 0 << 0 << 0 << false << "";
+    // The first is marked on the way.
+    QTest::newRow("rich, a second that is not there") << "Rich" << "text" << 0 << 0 << 2 << false << "text";
+    QTest::newRow("browser") << "Html" << "html" << 0 << 0 << 1 << true << "html";
+    QTest::newRow("table, the cell of the range") << "Table" << "" << 8 << 1 << 1 << true << "e";
+}
+
+void TestDescriptionStackedWidget::selectFoundText()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QFETCH(int, length);
+    QFETCH(int, count);
+    QFETCH(bool, found);
+    QFETCH(QString, selected);
+    Fixture f;
+    QVERIFY(f.w.select(f.w.find(theme)));
+    QCOMPARE(f.stack()->selectFoundText(position, length, count, 0, text), found);
+    if (TextEditWrapper *wrapper = f.stack()->currentTextEditWrapper()) {
+        QCOMPARE(wrapper->selectedText(), selected);
+    } else if (Table *table = f.stack()->currentTable()) {
+        QVERIFY(table->currentItem());
+        QCOMPARE(table->currentItem()->text(), selected);
+    } else {
+        QCOMPARE(f.stack()->textBrowser()->textCursor().selectedText(), selected);
+    }
+}
+
+void TestDescriptionStackedWidget::undoOnlyWhileTheEditorHasTheFocus()
+{
+    Fixture f;
+    QApplication::setActiveWindow(&f.w);
+    QVERIFY(QTest::qWaitForWindowActive(&f.w));
+    TextEditWrapper *wrapper = f.stack()->currentTextEditWrapper();
+    f.stack()->focusCurrentEditor();
+    QVERIFY(wrapper->textEdit()->hasFocus());
+    f.typeAtEnd("!");
+    QCOMPARE(f.editorText(), QString("plain text!"));
+
+    f.w.view->setFocus();
+    QVERIFY(f.w.view->hasFocus());
+    f.stack()->undo();
+    QCOMPARE(f.editorText(), QString("plain text!"));
+
+    f.stack()->setFocus();
+    QVERIFY(wrapper->textEdit()->hasFocus());
+    f.stack()->undo();
+    QCOMPARE(f.editorText(), QString("plain text"));
+    f.stack()->redo();
+    QCOMPARE(f.editorText(), QString("plain text!"));
 }
 
 void TestDescriptionStackedWidget::externalEditorOnThePlainPage()

@@ -106,6 +106,7 @@ private slots:
     void saveAndCloseMatrix_data();
     void saveAndCloseMatrix();
     void saveSendsOnlyAChangedText();
+    void goToThemeSelectsIt();
     void timingLinesReachTheSavedText();
     void changeOfKindIsSavedWithTheText();
     void timingLinesWhileTheHtmlPageIsShown();
@@ -326,6 +327,18 @@ void TestLeaf::saveSendsOnlyAChangedText()
     QVERIFY(leaf->askToSave());
     QCOMPARE(f.stored("B"), QString("text of B!?"));
     QCOMPARE(Fixture::boxes().size(), 1);
+    QVERIFY(f.w.leaves.contains(leaf));
+}
+
+void TestLeaf::goToThemeSelectsIt()
+{
+    Fixture f;
+    QVERIFY(f.w.select(f.w.find("A")));
+    Leaf *leaf = f.w.openLeaf(f.w.find("L"));
+    QAction *home = StackTest::commandOf(leaf, "LeafGotoTheme");
+    QCOMPARE(home->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    home->trigger();
+    QCOMPARE(f.w.view->currentTheme(), f.w.find("L"));
     QVERIFY(f.w.leaves.contains(leaf));
 }
 
