@@ -112,8 +112,6 @@ public:
     // The view and the stack, once the tree is built; the root is shown.
     void start()
     {
-        // The tree as built is where the history starts.
-        doc.undoRedo()->clear();
         auto *central = new QWidget(this);
         auto *layout = new QHBoxLayout(central);
         view = new LinkListView(this, &doc, central, &settings);
@@ -123,6 +121,10 @@ public:
         layout->addWidget(view);
         layout->addWidget(stack, 1);
         setCentralWidget(central);
+        // The view is the document's current one, as the main window's start makes it; the
+        // tree as built is where the history starts.
+        view->setUndoRedoEnabled(true);
+        doc.undoRedo()->clear();
         leaves.setDocument(&doc);
         QObject::connect(view, &LinkListView::themeChanged, view, [this](ColorLinkListViewItem *row) {
             storeShownText();

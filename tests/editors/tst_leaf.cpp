@@ -119,6 +119,8 @@ private slots:
     void undoAndRedoAskAboutTheOpenLeaves();
     void undoOfALeafsOwnSave();
     void numbersAfterAClose();
+    void flushOfABranch_data();
+    void flushOfABranch();
     void leafDestroyedWithoutClosing();
 };
 
@@ -569,8 +571,8 @@ void TestLeaf::undoAndRedoAskAboutTheOpenLeaves()
     if (!undo)
         f.w.view->undo();
     const QString treeBefore = TreeTest::shape(f.w.doc.root());
-    const int undoSteps = f.w.doc.undoRedo()->undoSteps();
-    const int redoSteps = f.w.doc.undoRedo()->redoSteps();
+    const int undoSteps = f.w.doc.getUndoStepCount();
+    const int redoSteps = f.w.doc.getRedoStepCount();
     // Opened out of tree order: the question lists them in the order of their themes.
     f.w.openLeaf(f.w.find("C"));
     Leaf *a = f.w.openLeaf(f.w.find("A"));
@@ -592,7 +594,7 @@ void TestLeaf::undoAndRedoAskAboutTheOpenLeaves()
     if (answer) {
         QCOMPARE(f.w.leaves.count(), 0);
         QCOMPARE(TreeTest::shape(f.w.doc.root()), QString(undo ? "Trash,A,B,C(L),D" : "Trash(D),A,B,C(L)"));
-        QCOMPARE(f.w.doc.undoRedo()->undoSteps(), undoSteps + (undo ? -1 : 1));
+        QCOMPARE(f.w.doc.getUndoStepCount(), undoSteps + (undo ? -1 : 1));
         // The theme the step brought back is the current one.
         if (undo)
             QCOMPARE(DocTest::name(f.w.view->currentTheme()), QString("D"));
@@ -600,8 +602,8 @@ void TestLeaf::undoAndRedoAskAboutTheOpenLeaves()
         QCOMPARE(f.w.openLeaves(), QString("1:C 2:A 3:B"));
         QVERIFY(a->isModified());
         QCOMPARE(TreeTest::shape(f.w.doc.root()), treeBefore);
-        QCOMPARE(f.w.doc.undoRedo()->undoSteps(), undoSteps);
-        QCOMPARE(f.w.doc.undoRedo()->redoSteps(), redoSteps);
+        QCOMPARE(f.w.doc.getUndoStepCount(), undoSteps);
+        QCOMPARE(f.w.doc.getRedoStepCount(), redoSteps);
         QCOMPARE(DocTest::name(f.w.view->currentTheme()), QString("B"));
     }
 }
@@ -651,6 +653,60 @@ void TestLeaf::numbersAfterAClose()
     QCOMPARE(opened.at(10)->windowTitle(), QString("10  A"));
     // Every Leaf of a theme counts.
     QCOMPARE(f.w.flushLeafWindows(f.w.find("B"), DocumentWindow::LeafList), QString("3, 5, 7, 9, "));
+}
+
+void TestLeaf::flushOfABranch_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<int>>("answers");   // the buttons chosen in the save questions
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("storedC");
+    QTest::addColumn<QString>("storedL");
+    QTest::addColumn<int>("newUndoSteps");
+
+    QTest::newRow("list") << int(DocumentWindow::LeafList) << QList<int>{} << 0 << "1:C 2:L 3:A" << "text of C"
+                          << "text of B" << 0;
+    QTest::newRow("close, Yes to both") << int(DocumentWindow::LeafClose) << QList<int>{0, 0} << 2 << "1:A"
+                                        << "text of C c" << "text of Bl" << 1;
+    QTest::newRow("close, No to the first") << int(DocumentWindow::LeafClose) << QList<int>{1, 0} << 2 << "1:A"
+                                            << "text of C" << "text of Bl" << 1;
+    QTest::newRow("ask and save") << int(DocumentWindow::LeafAskAndSave) << QList<int>{0, 0} << 2
+                                  << "1:C 2:L 3:A" << "text of C c" << "text of Bl" << 1;
+    QTest::newRow("close without saving") << int(DocumentWindow::LeafCloseWithoutSaving) << QList<int>{} << 0
+                                          << "1:A" << "text of C" << "text of B" << 0;
+}
+
+void TestLeaf::flushOfABranch()
+{
+    // C and the link L below it (its text is its mark B's) have Leaf windows; A's is outside the branch.
+    QFETCH(int, mode);
+    QFETCH(QList<int>, answers);
+    QFETCH(int, questions);
+    QFETCH(QString, left);
+    QFETCH(QString, storedC);
+    QFETCH(QString, storedL);
+    QFETCH(int, newUndoSteps);
+    Fixture f;
+    Fixture::type(f.w.openLeaf(f.w.find("C")), " c");
+    Fixture::type(f.w.openLeaf(f.w.find("L")), "l");
+    Leaf *a = f.w.openLeaf(f.w.find("A"));
+    Fixture::type(a, " a");
+    const int undoSteps = f.w.doc.getUndoStepCount();
+    QmrTest::env().clearRecords();
+    for (int answer : answers)
+        QmrTest::env().presenter.choiceAnswers.enqueue(answer);
+
+    QCOMPARE(f.w.flushLeafWindows(f.w.find("C"), mode), QString("1, 2, "));
+    StackTest::deleteClosedWindows();
+    QCOMPARE(Fixture::boxes().size(), questions);
+    for (const QString &box : Fixture::boxes())
+        QVERIFY2(box.startsWith("choice2: "), qPrintable(box));
+    QCOMPARE(f.w.openLeaves(), left);
+    QCOMPARE(f.stored("C"), storedC);
+    QCOMPARE(f.stored("L"), storedL);
+    QCOMPARE(f.w.doc.getUndoStepCount(), undoSteps + newUndoSteps);
+    QVERIFY(a->isModified());
 }
 
 void TestLeaf::leafDestroyedWithoutClosing()
