@@ -71,6 +71,7 @@ void TimingCommands::stopTiming()
 
 void TimingCommands::setTimingEnabled(bool enabled)
 {
+    m_logLost = false;
     if (!enabled) {
         m_logTheme = nullptr;
         return;
@@ -100,6 +101,7 @@ void TimingCommands::appendTimingString(const QString &line)
 {
     if (line.isEmpty() || m_dropLines)
         return;
+    checkLogTheme();
     QuillItem *theme = logTheme();
     if (theme && theme == m_host.shownMark() && m_host.timingStack()) {
         m_host.timingStack()->forcedAppendPlainText(line);
@@ -110,6 +112,9 @@ void TimingCommands::appendTimingString(const QString &line)
         view->appendTextToSource(theme, line);
         return;
     }
+    // The user was told when the log went.
+    if (m_logLost)
+        return;
     assertReport(false, 93016, QStringLiteral("appendTimingString2"));
 }
 
@@ -131,6 +136,7 @@ void TimingCommands::documentCleared()
 {
     // The themes are gone already: the total of a running timing has no place left.
     m_logTheme = nullptr;
+    m_logLost = false;
     m_dropLines = true;
     stopTiming();
     m_dropLines = false;
@@ -138,5 +144,6 @@ void TimingCommands::documentCleared()
 
 void TimingCommands::logThemeGone()
 {
+    m_logLost = true;
     showWarning(tr("The timing log theme was deleted. Timing goes on without a log."), m_host.timingWindow());
 }

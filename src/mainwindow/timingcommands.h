@@ -71,4 +71,6 @@ private:
     // Compared and looked for only: it may have been freed.
     QuillItem *m_logTheme = nullptr;
     bool m_dropLines = false;
+    // The log theme left the tree while the timing ran.
+    bool m_logLost = false;
 };
