@@ -10,6 +10,7 @@
 #include "leaf.h"
 #include "leafwindows.h"
 #include "linklistview.h"
+#include "misccommands.h"
 #include "colorlinklistviewitem.h"
 #include "qmraction.h"
 #include "qmrtoolbar.h"
@@ -71,7 +72,8 @@ class CommandsWindow : public QmrTest::AnsweringWindow,
                        public ToolBarHost,
                        public LeafWindowsHost,
                        public TimingCommandsHost,
-                       public ReminderCommandsHost
+                       public ReminderCommandsHost,
+                       public MiscCommandsHost
 {
 public:
     CommandsWindow()
@@ -218,6 +220,14 @@ public:
     void rememberReminderSoundOff(bool off) override { soundOffRemembered.append(off); }
     void restoreProgramIcon() override { ++programIconsRestored; }
 
+    // MiscCommandsHost
+    QWidget *commandsWindow() override { return this; }
+    Settings *commandsSettings() override { return &settings; }
+    LinkListView *commandsView() override { return view; }
+    DescriptionStackedWidget *commandsStack() override { return stack; }
+    LeafWindows *commandsLeafWindows() override { return &leafWindows; }
+    void runLater(int msecs, std::function<void()> call) override { laterCalls.append({msecs, std::move(call)}); }
+
     QuillData doc;
     LinkListView *view = nullptr;
     DescriptionStackedWidget *stack = nullptr;
@@ -227,6 +237,7 @@ public:
     LeafWindows leafWindows{*this};
     TimingCommands timingCommands{*this};
     ReminderCommands reminderCommands{*this};
+    MiscCommands miscCommands{*this};
     QHash<QString, QmrAction *> actions;
 
     QuillItem *shown = nullptr;
@@ -239,6 +250,8 @@ public:
     QStringList ranDialogs;
     QList<bool> soundOffRemembered;
     int programIconsRestored = 0;
+    // What runLater was asked to call, with its delay.
+    QList<QPair<int, std::function<void()>>> laterCalls;
 };
 
 } // namespace CommandsTest
