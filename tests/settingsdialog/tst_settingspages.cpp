@@ -855,7 +855,8 @@ void TestSettingsPages::reminderTest()
     reminder->spriteWidthBox()->setValue(300);
     reminder->spriteHeightBox()->setValue(90);
     reminder->testButton()->click();
-    QCOMPARE(recorded, QStringList{"created master=0", "setLogModal 1"} + QStringList(calls).replaceInStrings("ding.wav", "ding .wav"));
+    QCOMPARE(recorded, (QStringList{"created master=0", "setLogModal 1"}
+                        + QStringList(calls).replaceInStrings("ding.wav", "ding .wav")));
 
     recorded.clear();
     reminder->soundFileEdit()->setText("ding.wav");
