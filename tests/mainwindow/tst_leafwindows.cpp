@@ -44,6 +44,7 @@ private slots:
     void refused();
     void numbering();
     void savingStoresIntoTheme();
+    void linkSavesIntoMark();
     void goingHome();
     void deletedThemeClosesItsLeaves();
     void flushModes_data();
@@ -169,6 +170,22 @@ void TestLeafWindows::savingStoresIntoTheme()
     leaf->menuSave();
     QCOMPARE(w.shownAgain, QList<QuillItem *>{m_a1});
     QCOMPARE(w.editorText(), QString("text a1 more again"));
+}
+
+// A Leaf opened on a link edits its mark's text.
+void TestLeafWindows::linkSavesIntoMark()
+{
+    CommandsWindow &w = *m_window;
+    const QList<QuillItem *> links = w.doc.insertLinks({m_b}, {"link to b"}, m_a, QuillData::LinkAsLastChildToo);
+    QCOMPARE(links.size(), 1);
+    QVERIFY(w.select(links.first()));
+    w.leafWindows.menuLeaf();
+    Leaf *leaf = w.leafWindows.at(1);
+    QCOMPARE(leaf->text(), QString("text b"));
+    typeInto(leaf, " via link");
+    leaf->menuSave();
+    QCOMPARE(w.doc.getDescription(m_b), QString("text b via link"));
+    QCOMPARE(w.doc.getDescription(links.first()), QString("text b via link"));
 }
 
 void TestLeafWindows::goingHome()
