@@ -189,6 +189,8 @@ bool doublesHashSigns(int flags);
 bool escapeForCodec(const QTextCodec *codec, QString &text, int flags);
 // Undoes the escapes of names and texts; ok becomes false for a damaged one, which is kept as it stands.
 QString decodeDataText(const QString &text, bool *ok);
+// The same in the text itself, which needs no second string.
+QString &decodeDataTextInPlace(QString &text, bool *ok);
 
 // The closing line over the bytes of a text: "<!--|CRC=" and eight hex digits.
 QString crcLineFor(const QByteArray &bytes);
@@ -196,6 +198,9 @@ QString crcLineFor(const QByteArray &bytes);
 // bytes before it. A file written on Windows may carry a checksum of its text
 // without CRs, which is accepted too.
 bool checkCrcBytes(const QByteArray &bytes, bool *hasLine);
+// The checksum that a text's last size bytes (at most crcLineLength) hold:
+// false when they are no CRC line (hasLine false) or its digits are no number.
+bool storedCrc(const char *tail, int size, quint32 *stored, bool *hasLine);
 int writeCrcLine(QTextStream &stream);
 bool checkCrcLine(QTextStream &stream, bool *hasLine);
 // Escapes the text for the stream's codec and writes it: 0, 2 when it wrote

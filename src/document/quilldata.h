@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+class DataFileScan;
 class DocumentTable;
 class DocumentView;
 class DocumentWindow;
@@ -420,6 +421,8 @@ public:
                             bool restoreView, const QList<QuillItem *> *list, bool asCurrent, bool silent);
     // Parses the tag that starts at pos; the position after it, or pos when none starts there.
     int parseTagAt(const QString &text, ThemeTag &tag, int pos);
+    // The System log's line about a tag that did not parse.
+    void reportTagError(const QString &tagText);
     QTextCodec *codecFromSettingsTheme(const QString &text);
     void setCurrentFormatVersion();
     // Whether the theme lies in the branch of the branch root, or of a theme of the marked list.
@@ -671,6 +674,11 @@ private:
                              const QString &namedCodec, bool *asked);
     QTextCodec *askCodecForFile(const QString &fileName, int flags, const QByteArray &bytes);
     void reportInvalidBytes(const QString &fileName, const QTextCodec *codec, int count, bool silent);
+    // The character set a file names becomes the document's.
+    void adoptNamedCodec(const QTextCodec *codec);
+    // The load of a file that was read in pieces and cut into its records.
+    int loadScannedFile(DataFileScan &scan, const QString &fileName, const QDateTime &modified, QuillItem *parent,
+                        int flags, QProgressBar *progressBar, QuillItem *other, bool silent);
     LoadSession *m_loadSession = nullptr;
     bool m_handlingPlaintext = false;
 
