@@ -30,10 +30,9 @@ const int reportedTagLength = 200;
 const int tagCloseLength = 3;
 const int utf8Mib = 106;
 
-bool isHashSign(ushort unit)
-{
-    return unit == hashSign.unicode();
-}
+// A lambda, not a function: the scans inline the test and run a block of
+// units at once, which a call through a pointer would prevent.
+const auto isHashSign = [](ushort unit) { return unit == '#'; };
 
 QString trDocument(const char *text)
 {
@@ -386,9 +385,9 @@ int parseMarkLinkGroup(const QString &text, ThemeTag &tag, int pos)
     return afterNumber;
 }
 
-int parseDateGroup(const QString &text, ThemeTag &tag, int pos)
+int parseDateGroup(const QString &text, ThemeTag &tag, int pos, const QDate &today)
 {
-    tag.date = currentLocalDate();
+    tag.date = today.isValid() ? today : currentLocalDate();
     tag.dayOffset = 0;
     if (pos < 0 || pos >= text.size() || text.at(pos) != QLatin1Char('['))
         return pos;
@@ -426,9 +425,10 @@ int parseDateGroup(const QString &text, ThemeTag &tag, int pos)
     return p + 1;
 }
 
-bool parseTag(const QString &tagText, ThemeTag &tag)
+bool parseTag(const QString &tagText, ThemeTag &tag, const QDate &today)
 {
-    tag = ThemeTag(1, currentLocalDate());
+    const QDate date = today.isValid() ? today : currentLocalDate();
+    tag = ThemeTag(1, date);
     if (tagText.isEmpty()) {
         assertReport(false, 18009, QStringLiteral("parseTag"));
         return false;
@@ -464,7 +464,7 @@ bool parseTag(const QString &tagText, ThemeTag &tag)
         if (c == QLatin1Char('m') || c == QLatin1Char('l')) {
             next = parseMarkLinkGroup(tagText, tag, p);
         } else if (c == QLatin1Char('[')) {
-            next = parseDateGroup(tagText, tag, p);
+            next = parseDateGroup(tagText, tag, p, date);
             groupEnd = QLatin1Char(']');
         } else if (c == QLatin1Char('(')) {
             next = tag.parseParenGroup(tagText, p);

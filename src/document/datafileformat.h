@@ -172,11 +172,12 @@ bool isTagAt(const QString &text, int pos);
 QString findNextTag(const QString &text, int &pos);
 // The end of the tag that starts at pos (after its "-->"); pos when no tag starts there.
 int tagEndAt(const QString &text, int pos);
-bool parseTag(const QString &tagText, ThemeTag &tag);
+// today: the date of a tag without a date group, when the caller knows it already.
+bool parseTag(const QString &tagText, ThemeTag &tag, const QDate &today = QDate());
 // A tag as a report quotes it: only its start when it is long.
 QString tagForReport(const QString &tag);
 int parseMarkLinkGroup(const QString &text, ThemeTag &tag, int pos);
-int parseDateGroup(const QString &text, ThemeTag &tag, int pos);
+int parseDateGroup(const QString &text, ThemeTag &tag, int pos, const QDate &today = QDate());
 
 // "#" to "##" and back, in place.
 QString &escapeHashSigns(QString &text);

@@ -1,6 +1,7 @@
 #include "datafilescan.h"
 
 #include "checksums.h"
+#include "quillitem.h"
 #include "settings.h"
 #include "textutils.h"
 
@@ -10,6 +11,10 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -56,7 +61,184 @@ QString emptyText()
     return QString(QLatin1String(""));
 }
 
+// The bytes are read sixteen at a time while they are ASCII.
+const int asciiBlock = 16;
+
+// How many of the sixteen bytes at the start are ASCII (16: all of them),
+// and which of those are CRs and "#"s (a bit each, from the lowest).
+int asciiRun(const uchar *bytes, unsigned *crs, unsigned *hashes)
+{
+#if defined(__SSE2__)
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
+    const unsigned high = unsigned(_mm_movemask_epi8(block));
+    const int run = high == 0 ? asciiBlock : qCountTrailingZeroBits(high);
+    const unsigned inRun = run == asciiBlock ? 0xFFFFu : (1u << run) - 1;
+    *crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')))) & inRun;
+    *hashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('#')))) & inRun;
+    return run;
+#else
+    int run = 0;
+    unsigned cr = 0;
+    unsigned hash = 0;
+    while (run < asciiBlock && bytes[run] < 0x80) {
+        cr |= bytes[run] == '\r' ? 1u : 0u;
+        hash |= bytes[run] == '#' ? 1u : 0u;
+        ++run;
+    }
+    *crs = cr;
+    *hashes = hash;
+    return run;
+#endif
+}
+
+// Sixteen bytes as sixteen UTF-16 code units; only the ASCII ones are meant.
+void widenBlock(const uchar *bytes, ushort *out)
+{
+#if defined(__SSE2__)
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(block, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(block, zero));
+#else
+    for (int k = 0; k < asciiBlock; ++k)
+        out[k] = bytes[k];
+#endif
+}
+
+// Whether the byte at i starts a valid UTF-8 sequence: its length, or 0.
+int utf8SequenceLength(const uchar *bytes, int i, int size)
+{
+    const uchar lead = bytes[i];
+    int length = 0;
+    uchar low = 0x80;
+    uchar high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        // No overlong forms and no surrogates.
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        // No overlong forms and nothing above U+10FFFF.
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (size - i < length || bytes[i + 1] < low || bytes[i + 1] > high)
+        return 0;
+    for (int k = 2; k < length; ++k) {
+        if ((bytes[i + k] & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+// How many UTF-16 code units valid UTF-8 bytes make: one for every byte
+// that does not continue a sequence, and one more for every four-byte
+// sequence. Whether a CR or a "#" is among them, too.
+int utf16Length(const uchar *bytes, int size, bool *mayHoldCr, bool *mayHoldHash)
+{
+    int units = 0;
+    unsigned cr = 0;
+    unsigned hash = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i sums = zero;
+    for (; size - i >= asciiBlock; i += asciiBlock) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+        // As signed bytes: 0x80 to 0xBF continue a sequence, 0xF0 and above start one of four.
+        const __m128i continuing = _mm_cmplt_epi8(block, _mm_set1_epi8(-64));
+        const __m128i fourByteLead = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(-17)), _mm_cmplt_epi8(block, zero));
+        const __m128i unitsOfBytes = _mm_add_epi8(_mm_andnot_si128(continuing, one), _mm_and_si128(fourByteLead, one));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(unitsOfBytes, zero));
+        cr |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r'))));
+        hash |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('#'))));
+    }
+    units += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+#endif
+    for (; i < size; ++i) {
+        const uchar byte = bytes[i];
+        units += ((byte & 0xC0) != 0x80 ? 1 : 0) + (byte >= 0xF0 ? 1 : 0);
+        cr |= byte == '\r' ? 1u : 0u;
+        hash |= byte == '#' ? 1u : 0u;
+    }
+    *mayHoldCr = cr != 0;
+    *mayHoldHash = hash != 0;
+    return units;
+}
+
+// UTF-8 into a string of exactly its UTF-16 length: the bytes are counted
+// first, then checked as they are written. False for bytes that are no
+// UTF-8, which a codec would read as replacement characters.
+bool decodeUtf8(const char *data, int size, QString *text, TextHints *hints)
+{
+    const uchar *bytes = reinterpret_cast<const uchar *>(data);
+    TextHints seen;
+    const int units = utf16Length(bytes, size, &seen.mayHoldCr, &seen.mayHoldHash);
+    if (hints)
+        *hints = seen;
+    QString decoded(units, Qt::Uninitialized);
+    ushort *const first = reinterpret_cast<ushort *>(decoded.data());
+    ushort *out = first;
+    for (int i = 0; i < size;) {
+        // A whole block is written where the string has room for it, though
+        // only its ASCII run counts. Within a run of other characters the
+        // next block is not looked at before an ASCII byte comes.
+        if (bytes[i] < 0x80) {
+            if (size - i >= asciiBlock && units - (out - first) >= asciiBlock) {
+                unsigned unused = 0;
+                const int run = asciiRun(bytes + i, &unused, &unused);
+                widenBlock(bytes + i, out);
+                out += run;
+                i += run;
+            } else {
+                *out++ = ushort(bytes[i++]);
+            }
+            continue;
+        }
+        // Counted as valid: a sequence that is not ends the decoding before it is written.
+        const int length = utf8SequenceLength(bytes, i, size);
+        const uint lead = bytes[i];
+        if (length == 2) {
+            *out++ = ushort(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+        } else if (length == 3) {
+            *out++ = ushort(((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
+        } else if (length == 4) {
+            const uint code = ((lead & 0x07) << 18) | ((bytes[i + 1] & 0x3F) << 12) | ((bytes[i + 2] & 0x3F) << 6)
+                              | (bytes[i + 3] & 0x3F);
+            *out++ = QChar::highSurrogate(code);
+            *out++ = QChar::lowSurrogate(code);
+        } else {
+            return false;
+        }
+        i += length;
+    }
+    *text = std::move(decoded);
+    return true;
+}
+
 } // namespace
+
+bool prepareRecordText(QString &text, bool isText, bool escaped, TextHints hints)
+{
+    if (hints.mayHoldCr)
+        text.remove(QLatin1Char('\r'));
+    if (isText && text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    bool ok = true;
+    if (escaped && hints.mayHoldHash)
+        decodeDataTextInPlace(text, &ok);
+    return ok;
+}
 
 FileHeader readFileHeader(const QByteArray &bytes)
 {
@@ -318,13 +500,19 @@ int DataFileScan::pieceSize()
     return piece;
 }
 
-bool DataFileScan::decode(Window &window, qint64 from, qint64 to, QString *text)
+bool DataFileScan::decode(Window &window, qint64 from, qint64 to, QString *text, TextHints *hints)
 {
     if (to <= from) {
         *text = emptyText();
+        if (hints)
+            *hints = TextHints{false, false};
         return true;
     }
+    if (m_codec->mibEnum() == utf8Mib)
+        return decodeUtf8(window.at(from), int(to - from), text, hints);
     *text = m_codec->toUnicode(window.at(from), int(to - from), &m_state);
+    if (hints)
+        *hints = TextHints();
     if (m_state.invalidChars != 0 || m_state.remainingChars != 0)
         return false;
     // Each byte may be a character: a text of wider characters gives back the rest.
@@ -392,6 +580,8 @@ bool DataFileScan::scan(Window &window)
 
 bool DataFileScan::scanRecords(Window &window, qint64 start)
 {
+    // Looked up once: the date is the same for every tag that has none.
+    const QDate today = currentLocalDate();
     const qint64 openLength = qint64(qstrlen(tagOpen));
     qint64 textStart = start;
     int line = 1;
@@ -420,13 +610,14 @@ bool DataFileScan::scanRecords(Window &window, qint64 start)
             const qint64 lineEnd = feed < 0 ? window.textEnd() : feed;
             m_records.emplace_back();
             DataRecord &record = m_records.back();
-            if (!decode(window, textStart, lineStart, &record.textBefore)
-                || !decode(window, lineStart, tagEnd, &record.tag) || !decode(window, tagEnd, lineEnd, &record.name))
+            if (!decode(window, textStart, lineStart, &record.textBefore, &record.textBeforeHints)
+                || !decode(window, lineStart, tagEnd, &record.tag)
+                || !decode(window, tagEnd, lineEnd, &record.name, &record.nameHints))
                 return false;
             record.atStart = lineStart == start;
             // Parsed now, so that only the tags that a report will quote are kept.
             record.parsed = true;
-            record.parseFailed = !parseTag(record.tag, record.parsedTag);
+            record.parseFailed = !parseTag(record.tag, record.parsedTag, today);
             const int level = record.parsedTag.level;
             if (!record.parseFailed && level >= 0 && (level != 0 || record.atStart))
                 record.tag = QString();
@@ -446,7 +637,7 @@ bool DataFileScan::scanRecords(Window &window, qint64 start)
     // Every line has been seen: the file has ended.
     m_length = window.textEnd() - start;
     m_crcOk = window.crcOk(&m_hasCrcLine);
-    return decode(window, textStart, window.textEnd(), &m_rest);
+    return decode(window, textStart, window.textEnd(), &m_rest, &m_restHints);
 }
 
 bool DataFileScan::next(DataRecord &record)

@@ -49,18 +49,35 @@ struct FileHeader
 // The header lines are ASCII: they are looked for in the first lines alone, read as UTF-8.
 FileHeader readFileHeader(const QByteArray &bytes);
 
+// What a name or a text of a record may hold, as its source saw it while it
+// decoded the bytes; a source that does not look says "both".
+struct TextHints
+{
+    bool mayHoldCr = true;
+    bool mayHoldHash = true;
+};
+
+// Makes a name or a text of a record ready for its theme: its CRs go, a
+// text's final line feed goes, and in a file of a version that escapes them
+// the escapes are undone. False when an escape does not read; the text is
+// then kept as it stands.
+bool prepareRecordText(QString &text, bool isText, bool escaped, TextHints hints = TextHints());
+
 struct DataRecord
 {
     // From the end of the line of the record before (or from the start of the text) up to the tag.
     QString textBefore;
+    TextHints textBeforeHints;
     // The tag's text. A source that parses the tags itself keeps it only
     // where a report quotes it: the tag did not parse, or its level is wrong.
     QString tag;
     bool parsed = false;
     bool parseFailed = false;
-    ThemeTag parsedTag;
+    // Any date: the parse sets it.
+    ThemeTag parsedTag{1, specialDate()};
     // The rest of the tag's line.
     QString name;
+    TextHints nameHints;
     // The tag starts the text.
     bool atStart = false;
     // The line of the tag, from 1, where the source counts it as it cuts.
@@ -81,6 +98,8 @@ public:
     virtual int lastLine() = 0;
     // After the last record: the text that follows its line.
     virtual QString takeRest() = 0;
+    // What the rest may hold.
+    virtual TextHints restHints() const { return TextHints(); }
 };
 
 // The records of text in memory.
@@ -126,6 +145,7 @@ public:
     bool next(DataRecord &record) override;
     int lastLine() override { return m_lastLine; }
     QString takeRest() override;
+    TextHints restHints() const override { return m_restHints; }
 
     // How many bytes each read takes; 0 makes every file be read whole. For the tests.
     static void setPieceSize(int bytes);
@@ -136,7 +156,8 @@ private:
     bool scan(Window &window);
     bool scanRecords(Window &window, qint64 start);
     bool headerValue(Window &window, qint64 headerEnd, const char *key, QString *value);
-    bool decode(Window &window, qint64 from, qint64 to, QString *text);
+    // Decodes the bytes; false when the character set cannot read them all.
+    bool decode(Window &window, qint64 from, qint64 to, QString *text, TextHints *hints = nullptr);
 
     bool m_read = false;
     FileHeader m_header;
@@ -151,4 +172,5 @@ private:
     std::deque<DataRecord> m_records;
     int m_lastLine = 1;
     QString m_rest;
+    TextHints m_restHints;
 };

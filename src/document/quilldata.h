@@ -172,6 +172,11 @@ public:
 
     // Creating and moving
     QuillItem *createTopChild(QuillItem *parent, const QString &name, const QString &text);
+    // An empty theme for the record that a load reads next, right after
+    // `after` (the first child when null): createTopChild and a move to that
+    // place. Unrecorded, it is put there at once and without a creation date,
+    // which the record's tag sets.
+    QuillItem *createLoadedTheme(QuillItem *parent, QuillItem *after);
     QuillItem *insertTopChild(QuillItem *parent, const QString &name, const QString &text);
     bool createTrash();
     bool moveItem(QuillItem *theme, QuillItem *after);

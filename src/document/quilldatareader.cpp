@@ -191,11 +191,9 @@ private:
     void takeLeadingHeaderLines(QString &text);
     void runLoop(DataRecords &records);
     // Gives the text before a tag to its theme; false when the user cancelled the load.
-    bool handOverText(QuillItem *theme, QString text, const ThemeTag &tag, bool silent);
+    bool handOverText(QuillItem *theme, QString text, TextHints hints, const ThemeTag &tag, bool silent);
     QuillItem *placeRecord(QuillItem *&current, int &currentLevel, int level);
-    void applyTag(QuillItem *theme, const ThemeTag &tag, QString rawName);
-    // Undoes the escapes of the text in place; a damaged one is reported.
-    void decodeOrReport(QString &text, QuillItem *theme, bool silent);
+    void applyTag(QuillItem *theme, const ThemeTag &tag, QString rawName, TextHints hints);
     void reportDamagedText(QuillItem *theme, bool silent);
     void forgetLeftThemes(const QSet<const QuillItem *> &destroyed);
 
@@ -782,16 +780,6 @@ void DataFileReader::takeLeadingHeaderLines(QString &text)
         text.remove(0, firstLineEnd());
 }
 
-void DataFileReader::decodeOrReport(QString &text, QuillItem *theme, bool silent)
-{
-    if (m_doc.formatVersion() < firstEscapedFormatVersion)
-        return;
-    bool ok = true;
-    decodeDataTextInPlace(text, &ok);
-    if (!ok)
-        reportDamagedText(theme, silent);
-}
-
 void DataFileReader::reportDamagedText(QuillItem *theme, bool silent)
 {
     // The plaintext of an encrypted branch never reaches a log.
@@ -803,10 +791,10 @@ void DataFileReader::reportDamagedText(QuillItem *theme, bool silent)
                    m_doc.mainWindow(), !silent);
 }
 
-bool DataFileReader::handOverText(QuillItem *theme, QString text, const ThemeTag &tag, bool silent)
+bool DataFileReader::handOverText(QuillItem *theme, QString text, TextHints hints, const ThemeTag &tag, bool silent)
 {
-    removeCRAndFinalLF(text);
-    decodeOrReport(text, theme, silent);
+    if (!prepareRecordText(text, true, m_doc.formatVersion() >= firstEscapedFormatVersion, hints))
+        reportDamagedText(theme, silent);
     if (tag.hasFormatting())
         text = m_doc.formattedTextToHtml(text, tag);
     // Text in memory before its first record belongs to no theme.
@@ -843,17 +831,15 @@ QuillItem *DataFileReader::placeRecord(QuillItem *&current, int &currentLevel, i
         after = m_target->lastChild();
         level = 1;
     }
-    QuillItem *theme = m_doc.createTopChild(parentTheme, QString(), QString());
     // Within one parent no border of an encrypted branch is crossed, and a
     // link read before its mark is not looked up.
-    if (after)
-        theme->moveItem(after);
+    QuillItem *theme = m_doc.createLoadedTheme(parentTheme, after);
     current = theme;
     currentLevel = level;
     return theme;
 }
 
-void DataFileReader::applyTag(QuillItem *theme, const ThemeTag &tag, QString rawName)
+void DataFileReader::applyTag(QuillItem *theme, const ThemeTag &tag, QString rawName, TextHints hints)
 {
     if (tag.visibleMarker) {
         const bool insideSystemTheme = (m_session.foundSettings && m_session.foundSettings->isAncestorOf(theme))
@@ -888,10 +874,8 @@ void DataFileReader::applyTag(QuillItem *theme, const ThemeTag &tag, QString raw
     // A CR only ever breaks an escape: the name without its CRs is damaged
     // only where the name as read is.
     QString themeName = std::move(rawName);
-    themeName.remove(QLatin1Char('\r'));
-    bool nameOk = true;
-    if (m_doc.formatVersion() >= firstEscapedFormatVersion)
-        decodeDataTextInPlace(themeName, &nameOk);
+    const bool nameOk =
+        prepareRecordText(themeName, false, m_doc.formatVersion() >= firstEscapedFormatVersion, hints);
     // A theme is a system theme only in a document of a main window.
     const bool isReminder =
         m_doc.companion() && m_doc.reminderThemeEnabled() && themeName == m_doc.reminderThemeName();
@@ -951,7 +935,7 @@ void DataFileReader::runLoop(DataRecords &records)
                 theme = m_target;
             }
         } else {
-            if (!handOverText(current, std::move(record.textBefore), pendingTag, m_silent)) {
+            if (!handOverText(current, std::move(record.textBefore), record.textBeforeHints, pendingTag, m_silent)) {
                 m_cancelled = true;
                 return;
             }
@@ -971,13 +955,14 @@ void DataFileReader::runLoop(DataRecords &records)
         }
         // The tag of the theme whose text comes next.
         pendingTag = tag;
-        applyTag(theme, tag, std::move(record.name));
+        applyTag(theme, tag, std::move(record.name), record.nameHints);
     }
     if (m_progressBar) {
         m_progressBar->setValue(m_progressBar->maximum());
         m_progressBar->repaint();
     }
-    if (!handOverText(current, records.takeRest(), pendingTag, false))
+    const TextHints restHints = records.restHints();
+    if (!handOverText(current, records.takeRest(), restHints, pendingTag, false))
         m_cancelled = true;
 }
 

@@ -188,6 +188,8 @@ private slots:
     void randomFilesLoadAlike();
     void whichFilesAreReadInPieces_data();
     void whichFilesAreReadInPieces();
+    void utf8AsTheCodecReadsIt_data();
+    void utf8AsTheCodecReadsIt();
     void checksumLine_data();
     void checksumLine();
     void recordsAndLines();
@@ -338,6 +340,49 @@ void TestDataFileScan::whichFilesAreReadInPieces()
         QVERIFY(file.open(QIODevice::ReadOnly));
         const DataFileScan scan(file, file.size() + 1);
         QVERIFY2(scan.isRead() == inPieces, qPrintable(QStringLiteral("pieces of %1 bytes").arg(piece)));
+    }
+}
+
+void TestDataFileScan::utf8AsTheCodecReadsIt_data()
+{
+    QTest::addColumn<QByteArray>("sequence");
+    QTest::newRow("two bytes") << QByteArray("\xC3\xA9");
+    QTest::newRow("three bytes") << QByteArray("\xE6\x97\xA5");
+    QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x98\x80");
+    QTest::newRow("highest code point") << QByteArray("\xF4\x8F\xBF\xBF");
+    QTest::newRow("noncharacter") << QByteArray("\xEF\xBF\xBE");
+    QTest::newRow("zero width no-break space") << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("NUL") << QByteArray(1, '\0');
+    QTest::newRow("above the highest code point") << QByteArray("\xF4\x90\x80\x80");
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80");
+    QTest::newRow("overlong two") << QByteArray("\xC0\x80");
+    QTest::newRow("overlong three") << QByteArray("\xE0\x80\x80");
+    QTest::newRow("overlong four") << QByteArray("\xF0\x80\x80\x80");
+    QTest::newRow("five bytes") << QByteArray("\xF8\x88\x80\x80\x80");
+    QTest::newRow("continuation alone") << QByteArray("\x80");
+    QTest::newRow("cut before a line feed") << QByteArray("\xE6\x97\n");
+    QTest::newRow("cut before a tag") << QByteArray("\xE6\x97\n<!--1-->B");
+    QTest::newRow("lead byte as a name's end") << QByteArray("\n<!--1-->B\xE6\ntext");
+}
+
+// Every sequence in a text, after a run of ASCII and at the edge of one: read in
+// pieces exactly when the codec reads it without a replacement character, and
+// then to the same text.
+void TestDataFileScan::utf8AsTheCodecReadsIt()
+{
+    QFETCH(QByteArray, sequence);
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(sequence.constData(), sequence.size(), &state);
+    const bool codecReads = state.invalidChars == 0 && state.remainingChars == 0;
+    for (const QByteArray &before : {QByteArray(), QByteArray(15, 'a'), QByteArray(16, 'b'), QByteArray(31, 'c')}) {
+        const QByteArray bytes = withCrcLine(utf8Header + "<!--0-->R\n<!--1-->A\n" + before + sequence + "tail");
+        {
+            QFile file(writeBytes(QStringLiteral("utf8.qmr"), bytes));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(DataFileScan(file, file.size() + 1).isRead(), codecReads);
+        }
+        const QStringList codecs{QStringLiteral("UTF-8")};
+        QCOMPARE(outcomeOfLoad(bytes, Kind::OfWindow, 0, 3, codecs), outcomeOfLoad(bytes, Kind::OfWindow, 0, 0, codecs));
     }
 }
 
