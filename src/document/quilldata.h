@@ -326,6 +326,8 @@ public:
     void clearVisualItems();
     // Gathered into the accumulator (the document's own when null); a copy is returned.
     BranchStatistics branchStatistics(BranchStatistics *accumulator, QuillItem *branch, int mode);
+    // Only the themes and the data lost in links, without reading a text: what a save needs first.
+    BranchStatistics themesAndLostData(QuillItem *branch, int mode);
     QString branchSummary(QuillItem *theme);
     BranchStatistics codedRoots(BranchStatistics *accumulator, QuillItem *branch, int mode);
     // Without coded content the tables inside opened encrypted branches are left out:
@@ -612,7 +614,7 @@ private:
     static bool isSafePictureDirName(const QString &name);
     void askDeleteLinks(QuillItem *mark, int *answer);
     // Tree walks
-    void countForStatistics(BranchStatistics &statistics, QuillItem *theme, int kind);
+    void countForStatistics(BranchStatistics &statistics, QuillItem *theme, int kind, bool withTexts = true);
     bool isSystemOrTrash(const QuillItem *theme) const;
     // Tree edit operations, fields, deletion and system themes
     QuillItem *insertNewTheme(QuillItem *parent);
