@@ -637,7 +637,12 @@ bool DataFileScan::scanRecords(Window &window, qint64 start)
     // Every line has been seen: the file has ended.
     m_length = window.textEnd() - start;
     m_crcOk = window.crcOk(&m_hasCrcLine);
-    return decode(window, textStart, window.textEnd(), &m_rest, &m_restHints);
+    if (!decode(window, textStart, window.textEnd(), &m_rest, &m_restHints))
+        return false;
+    // A file read whole is decoded with its CRC line: a line that holds a
+    // byte the set cannot read makes the file one that is read whole.
+    QString crcLine;
+    return !m_hasCrcLine || decode(window, window.textEnd(), window.end(), &crcLine);
 }
 
 bool DataFileScan::next(DataRecord &record)

@@ -323,6 +323,8 @@ void TestDataFileScan::whichFilesAreReadInPieces_data()
         << QByteArray("<!--|FormatVersion=15-->\n<!--|DataLocale=\"Shift_JIS\"-->\n" + records) << false;
     QTest::newRow("a byte UTF-8 cannot read") << withCrcLine(utf8Header + records + "\xFF") << false;
     QTest::newRow("a sequence cut by the end") << QByteArray(utf8Header + records + "\xE6") << false;
+    QTest::newRow("a byte UTF-8 cannot read in the CRC line")
+        << QByteArray(utf8Header + records + "\n<!--|CRC=fedac9e\xA1") << false;
     QTest::newRow("a bad byte in the header")
         << QByteArray("<!--|FormatVersion=15-->\n<!--|DataLocale=\"UTF-8\"-->\n<!--|TableHeaders=\xFF-->\n" + records)
         << false;
