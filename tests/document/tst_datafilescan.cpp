@@ -409,6 +409,20 @@ void TestDataFileScan::checksumLine_data()
     QTest::newRow("none") << body << false << false;
     QTest::newRow("shorter than a CRC line") << QByteArray("<!--|FormatVersion=15-->\n<!--|DataLocale=\"UTF-8\"--><!--0-->")
                                              << false << false;
+
+    // Pieces of this size are checked beside the scan; the first CR comes in
+    // the middle of one.
+    const QByteArray large = utf8Header + "<!--0-->R\n<!--1-->A\n" + QByteArray(100000, 'x') + "\r\n"
+                             + QByteArray(100000, 'y') + "\r\n";
+    QTest::newRow("large, matching") << withCrcLine(large) << true << true;
+    QByteArray largeWithoutCr = large + '\n';
+    largeWithoutCr.replace("\r", "");
+    QTest::newRow("large, matching without its CRs")
+        << QByteArray(large + "\n<!--|CRC=" + QByteArray::number(bitwiseCrc32(largeWithoutCr), 16).rightJustified(8, '0'))
+        << true << true;
+    QByteArray largeChanged = withCrcLine(large);
+    largeChanged[150000] = 'z';
+    QTest::newRow("large, a byte changed") << largeChanged << true << false;
 }
 
 void TestDataFileScan::checksumLine()
@@ -419,7 +433,7 @@ void TestDataFileScan::checksumLine()
     bool wholeHasLine = false;
     QCOMPARE(checkCrcBytes(bytes, &wholeHasLine), crcOk);
     QCOMPARE(wholeHasLine, hasLine);
-    for (const int piece : {1, 3, 17, 1 << 20}) {
+    for (const int piece : {1, 3, 17, 70000, 1 << 20}) {
         const PieceSize pieces(piece);
         QFile file(writeBytes(QStringLiteral("crc.qmr"), bytes));
         QVERIFY(file.open(QIODevice::ReadOnly));
