@@ -108,13 +108,9 @@ public:
         case 1:
             bytes = withCrcLine(bytes) + "\n";
             break;
-        case 2: {
-            // A checksum over the text without its CRs, as a file written on Windows may carry.
-            QByteArray withoutCr = bytes + '\n';
-            withoutCr.replace("\r", "");
-            bytes += "\n<!--|CRC=" + QByteArray::number(bitwiseCrc32(withoutCr), 16).rightJustified(8, '0');
+        case 2:
+            bytes = withCrcLineWithoutCrs(bytes);
             break;
-        }
         case 3:
             bytes += "\n<!--|CRC=0000000g";
             break;
@@ -396,11 +392,7 @@ void TestDataFileScan::checksumLine_data()
 
     const QByteArray body = utf8Header + "<!--0-->R\n<!--1-->A\nline\r\nline\r\n";
     QTest::newRow("matching") << withCrcLine(body) << true << true;
-    QByteArray withoutCr = body + '\n';
-    withoutCr.replace("\r", "");
-    QTest::newRow("matching without its CRs")
-        << QByteArray(body + "\n<!--|CRC=" + QByteArray::number(bitwiseCrc32(withoutCr), 16).rightJustified(8, '0'))
-        << true << true;
+    QTest::newRow("matching without its CRs") << withCrcLineWithoutCrs(body) << true << true;
     QByteArray wrong = withCrcLine(body);
     wrong[wrong.size() - 1] = wrong.at(wrong.size() - 1) == '0' ? '1' : '0';
     QTest::newRow("wrong") << wrong << true << false;
@@ -410,16 +402,11 @@ void TestDataFileScan::checksumLine_data()
     QTest::newRow("shorter than a CRC line") << QByteArray("<!--|FormatVersion=15-->\n<!--|DataLocale=\"UTF-8\"--><!--0-->")
                                              << false << false;
 
-    // Pieces of this size are checked beside the scan; the first CR comes in
-    // the middle of one.
+    // Read in large pieces too; the first CR comes in the middle of one.
     const QByteArray large = utf8Header + "<!--0-->R\n<!--1-->A\n" + QByteArray(100000, 'x') + "\r\n"
                              + QByteArray(100000, 'y') + "\r\n";
     QTest::newRow("large, matching") << withCrcLine(large) << true << true;
-    QByteArray largeWithoutCr = large + '\n';
-    largeWithoutCr.replace("\r", "");
-    QTest::newRow("large, matching without its CRs")
-        << QByteArray(large + "\n<!--|CRC=" + QByteArray::number(bitwiseCrc32(largeWithoutCr), 16).rightJustified(8, '0'))
-        << true << true;
+    QTest::newRow("large, matching without its CRs") << withCrcLineWithoutCrs(large) << true << true;
     QByteArray largeChanged = withCrcLine(large);
     largeChanged[150000] = 'z';
     QTest::newRow("large, a byte changed") << largeChanged << true << false;
