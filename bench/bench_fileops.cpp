@@ -6,6 +6,7 @@
 // warms the caches.
 
 #include "benchdocument.h"
+#include "benchsavewindow.h"
 #include "datafileformat.h"
 #include "documentfile.h"
 #include "fileoperations.h"
@@ -30,38 +31,22 @@ namespace {
 const int timedRuns = 5;
 
 // A main window as the file commands see it, around one document.
-class BenchWindow : public DocumentFileHost, public FileOperationsHost
+class BenchWindow : public Bench::SaveWindow, public FileOperationsHost
 {
 public:
     explicit BenchWindow(QuillData &document)
-        : m_document(document)
+        : Bench::SaveWindow(document)
+        , m_document(document)
     {
     }
 
-    // DocumentFileHost
-    QWidget *fileWindow() override { return nullptr; }
-    int writeDocument(QTextStream &stream, int flags, const QString &fileName, QString *messages,
-                      const QString &codecName, bool appendCrc) override
-    {
-        QString codec = codecName;
-        return m_document.saveDataToStream(stream, m_document.root(), nullptr, flags, nullptr, messages, fileName,
-                                           nullptr, !(flags & writeExportPages), codec, false, appendCrc, false);
-    }
-    int loadDocument(const QString &, int) override { return LoadNothingRead; }
-    int documentFormatVersion() const override { return currentFormatVersion; }
+    QWidget *operationsWindow() override { return nullptr; }
     void storeEditedText() override {}
     void flushLeafWindows() override {}
-    void rememberRecentFile(const QString &) override {}
-    void makeBackup() override {}
-    int modifiedState() const override { return m_state; }
-    void setModifiedState(int state) override { m_state = state; }
-    void saveAs() override {}
-    bool isBusy() const override { return m_busy; }
-    void setBusy(bool busy) override { m_busy = busy; }
-    void documentWritten(const QByteArray &, bool) override {}
-
-    // FileOperationsHost
-    QWidget *operationsWindow() override { return nullptr; }
+    int modifiedState() const override { return Bench::SaveWindow::modifiedState(); }
+    void setModifiedState(int state) override { Bench::SaveWindow::setModifiedState(state); }
+    bool isBusy() const override { return Bench::SaveWindow::isBusy(); }
+    void setBusy(bool busy) override { Bench::SaveWindow::setBusy(busy); }
     void showProgress(bool) override {}
     QuillItem *currentTheme() override { return m_document.root(); }
     QuillItem *rootTheme() override { return m_document.root(); }
@@ -73,6 +58,7 @@ public:
     QString releaseFolder() const override { return QString(); }
     void setReleaseFolder(const QString &) override {}
     QString dataLocale() const override { return QStringLiteral("UTF-8"); }
+    void rememberRecentFile(const QString &) override {}
     void openWindow(const QString &, int, const char *) override {}
     bool releaseDocument() override { return true; }
     void clearDocument() override {}
@@ -90,8 +76,6 @@ public:
 private:
     QuillData &m_document;
     QString m_folder;
-    int m_state = 1;
-    bool m_busy = false;
 };
 
 // The save dialog, answered with one file and one filter.
