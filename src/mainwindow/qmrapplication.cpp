@@ -25,6 +25,7 @@
 #include "singleinstance.h"
 #include "tempfolder.h"
 #include "textutils.h"
+#include "toolbarstates.h"
 #include "treekeyactions.h"
 #include "userevent.h"
 
@@ -268,6 +269,7 @@ void QMRApplication::saveState()
     m_recents.write();
     MyRegistry registry;
     storeAdvicesVersion();
+    arrangeToolBarStates();
     m_appState.write();
     if (m_newLanguageIndex != m_languageIndex) {
         if (m_newLanguageIndex == 0)
@@ -460,6 +462,11 @@ ApplicationWindow *QMRApplication::newMainWindow(const QString &fileName, int lo
     m_windowOfWidget.insert(widget, window);
     connect(widget, &QObject::destroyed, this, &QMRApplication::forgetWindow);
     return window;
+}
+
+void QMRApplication::arrangeToolBarStates()
+{
+    ::arrangeToolBarStates(m_appState.toolBars);
 }
 
 void QMRApplication::removeMainWindow(ApplicationWindow *window)

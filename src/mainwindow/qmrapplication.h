@@ -80,6 +80,8 @@ public:
     // Writes the keys, the recent files, the application state and the
     // stored values of the settings pages; done when the last window leaves.
     void saveState();
+    // Brings the saved toolbar places into one consistent order.
+    void arrangeToolBarStates();
 
     QString messageContext(const QWidget *widget) const override;
     void syslogAppend(const QString &line) override;

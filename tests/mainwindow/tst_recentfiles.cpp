@@ -3,6 +3,7 @@
 #include "filetesthelpers.h"
 #include "myregistry.h"
 #include "recentfiles.h"
+#include "toolbarstates.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -25,6 +26,40 @@ void storeGroup(int number, const QMap<QString, QString> &values)
     registry.beginGroup(QStringLiteral("Recents/recent%1").arg(number));
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         registry.setValue(it.key(), it.value());
+}
+
+// "Name area line position", or with "@x,y" the geometry of a shown
+// horizontal toolbar of 100 x 25 there, unplaced; "@-" an unplaced one without geometry.
+QList<ToolBarState> toolBarStates(const QString &text)
+{
+    QList<ToolBarState> states;
+    for (const QString &item : text.split(QLatin1Char('|'))) {
+        const QStringList parts = item.split(QLatin1Char(' '));
+        ToolBarState state;
+        state.objectName = parts.at(0);
+        if (parts.at(1).startsWith(QLatin1Char('@'))) {
+            if (parts.at(1) != QLatin1String("@-")) {
+                const QStringList xy = parts.at(1).mid(1).split(QLatin1Char(','));
+                state.geometry = QRect(xy.at(0).toInt(), xy.at(1).toInt(), 100, 25);
+                state.orientation = Qt::Horizontal;
+            }
+        } else {
+            state.area = parts.at(1).toInt();
+            state.line = parts.at(2).toInt();
+            state.position = parts.at(3).toInt();
+        }
+        states.append(state);
+    }
+    return states;
+}
+
+QString toolBarText(const QList<ToolBarState> &states)
+{
+    QStringList items;
+    for (const ToolBarState &state : states)
+        items.append(
+            QStringLiteral("%1 %2 %3 %4").arg(state.objectName).arg(state.area).arg(state.line).arg(state.position));
+    return items.join(QLatin1Char('|'));
 }
 
 QString stored(const QString &key)
@@ -300,6 +335,32 @@ private slots:
         QCOMPARE(files.size(), shown);
         if (shown)
             QCOMPARE(files.first(), QString("/f0.qmr"));
+    }
+
+    void arrangedToolBars_data()
+    {
+        QTest::addColumn<QString>("states");
+        QTest::addColumn<QString>("arranged");
+        QTest::newRow("placed ones grouped by area, by line and position")
+            << "File 4 0 1|Edit 8 0 0|View 4 0 0|Timing 4 1 0" << "View 4 0 0|File 4 0 1|Timing 4 1 0|Edit 8 0 0";
+        QTest::newRow("gaps in the positions closed") << "File 4 0 7|View 4 0 9|Edit 4 1 2"
+                                                    << "File 4 0 0|View 4 0 1|Edit 4 1 0";
+        QTest::newRow("an unplaced one without geometry is dropped") << "File 4 0 0|View @-" << "File 4 0 0";
+        QTest::newRow("shown ones placed by their geometry")
+            << "Timing @0,700|Edit @0,30|View @120,0|File @0,0" << "View 4 0 0|File 4 0 1|Edit 4 1 0|Timing 8 0 0";
+        QTest::newRow("a shown one beside a placed one") << "File 4 0 0|View @0,40" << "File 4 0 0|View 4 0 1";
+        QTest::newRow("nothing") << "" << "";
+    }
+    void arrangedToolBars()
+    {
+        QFETCH(QString, states);
+        QFETCH(QString, arranged);
+        QList<ToolBarState> list = states.isEmpty() ? QList<ToolBarState>() : toolBarStates(states);
+        arrangeToolBarStates(list);
+        QCOMPARE(toolBarText(list), arranged);
+        // Arranged states stay as they are.
+        arrangeToolBarStates(list);
+        QCOMPARE(toolBarText(list), arranged);
     }
 
     void stateRoundTrip()
