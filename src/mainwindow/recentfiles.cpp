@@ -1,10 +1,14 @@
 #include "recentfiles.h"
 
+#include "keyaction.h"
 #include "links.h"
 #include "myregistry.h"
+#include "qmraction.h"
 #include "textutils.h"
 
 #include <QFileInfo>
+#include <QMenu>
+#include <QRect>
 
 namespace {
 
@@ -234,6 +238,35 @@ QList<int> maximizedSplitterSizes(int currentWidth, int treeWidth, int recordWid
         return {};
     const qint64 first = qMin<qint64>(qint64(currentWidth) * treeWidth / recordWidth, currentWidth);
     return {int(first), currentWidth - int(first)};
+}
+
+void recordWindowState(RecentFileRecord *record, const QRect &normalGeometry, bool maximized, int currentWidth,
+                       int splitterFirst, bool wholeBranch, int pageScrollPosition)
+{
+    record->width = normalGeometry.width();
+    record->height = normalGeometry.height();
+    if (wholeBranch)
+        record->ScrollDescriptionPosition = pageScrollPosition;
+    record->WholeBranche = wholeBranch;
+    record->x = normalGeometry.x();
+    record->y = normalGeometry.y();
+    record->Maximized = maximized;
+    record->treeWidth = recordedTreeWidth(splitterFirst, normalGeometry.width(), currentWidth, maximized);
+}
+
+QList<QAction *> fillRecentsMenu(QMenu *menu, const QStringList &files)
+{
+    // The menu is filled each time it opens: the entries of the last time go.
+    menu->clear();
+    QList<QAction *> actions;
+    for (int i = 0; i < files.size(); ++i) {
+        QmrAction *action =
+            KeyAction::createAction(QStringLiteral("Recents%1").arg(i + 1), kacMainWindow, menu);
+        action->setText(files.at(i));
+        menu->addAction(action);
+        actions.append(action);
+    }
+    return actions;
 }
 
 QStringList recentsMenuFiles(const QList<RecentFileRecord> &records, int recentsCount)

@@ -15,7 +15,9 @@
 #include <QStringList>
 
 class MyRegistry;
+class QAction;
 class QMenu;
+class QRect;
 
 class RecentFileList
 {
@@ -60,6 +62,16 @@ int recordedTreeWidth(int splitterFirst, int normalWidth, int currentWidth, bool
 // The splitter of a maximised window of currentWidth for a record; empty
 // (keep the split as it is) when the record has no usable width.
 QList<int> maximizedSplitterSizes(int currentWidth, int treeWidth, int recordWidth);
+// A window's part of its record: its normal geometry, maximised state, tree
+// width (scaled to the normal width when maximised) and, in whole-branch
+// mode, the scroll position of the page.
+void recordWindowState(RecentFileRecord *record, const QRect &normalGeometry, bool maximized, int currentWidth,
+                       int splitterFirst, bool wholeBranch, int pageScrollPosition);
+// Empties the Recents submenu and fills it with the commands "Recents1",
+// "Recents2", ... (so that each entry can carry a key), each with a file as
+// its text, newest first. The menu owns them and deletes them at its next
+// fill; they are returned for their triggered() to be connected.
+QList<QAction *> fillRecentsMenu(QMenu *menu, const QStringList &files);
 // The files the Recents menu lists: newest first, up to the recents count,
 // but the newest always when there is one.
 QStringList recentsMenuFiles(const QList<RecentFileRecord> &records, int recentsCount);

@@ -2,10 +2,13 @@
 
 #include "filetesthelpers.h"
 #include "myregistry.h"
+#include "qmrapplication.h"
 #include "recentfiles.h"
 #include "toolbarstates.h"
 
 #include <QDir>
+#include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 
 using SafetyTest::writeFile;
@@ -74,6 +77,7 @@ class TestRecentFiles : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QMRApplication::registerKeyActions(); }
     void init()
     {
         clearStored();
@@ -361,6 +365,55 @@ private slots:
         // Arranged states stay as they are.
         arrangeToolBarStates(list);
         QCOMPARE(toolBarText(list), arranged);
+    }
+
+    void windowState_data()
+    {
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<bool>("wholeBranch");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("normal") << false << false << "800 600 10 20 250 0 0 7";
+        QTest::newRow("maximised: the tree scaled to the normal width") << true << false << "800 600 10 20 166 1 0 7";
+        QTest::newRow("whole branch: the page's scroll position") << false << true << "800 600 10 20 250 0 1 95";
+    }
+    void windowState()
+    {
+        QFETCH(bool, maximized);
+        QFETCH(bool, wholeBranch);
+        QFETCH(QString, expected);
+        RecentFileRecord record;
+        record.ScrollDescriptionPosition = 7;
+        recordWindowState(&record, QRect(10, 20, 800, 600), maximized, 1200, 250, wholeBranch, 95);
+        QCOMPARE(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+                     .arg(record.width)
+                     .arg(record.height)
+                     .arg(record.x)
+                     .arg(record.y)
+                     .arg(record.treeWidth)
+                     .arg(record.Maximized)
+                     .arg(record.WholeBranche)
+                     .arg(record.ScrollDescriptionPosition),
+                 expected);
+    }
+
+    // One command per file, each with its own key; opening the menu again
+    // replaces the entries instead of piling them up.
+    void recentsMenuCommands()
+    {
+        QMenu menu;
+        const QList<QAction *> first = fillRecentsMenu(&menu, {"/a.qmr", "/b.qmr", "/c.qmr"});
+        QCOMPARE(first.size(), 3);
+        QStringList texts;
+        for (QAction *action : menu.actions())
+            texts.append(action->text());
+        QCOMPARE(texts, QStringList({"/a.qmr", "/b.qmr", "/c.qmr"}));
+        QCOMPARE(first.at(0)->shortcut(), QKeySequence("Ctrl+Alt+1"));
+        QCOMPARE(first.at(2)->shortcut(), QKeySequence("Ctrl+Alt+3"));
+        QPointer<QAction> old = first.at(1);
+        const QList<QAction *> second = fillRecentsMenu(&menu, {"/b.qmr"});
+        QCOMPARE(menu.actions().size(), 1);
+        QCOMPARE(second.first()->text(), QString("/b.qmr"));
+        QVERIFY(old.isNull());
     }
 
     void stateRoundTrip()
