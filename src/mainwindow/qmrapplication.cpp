@@ -93,10 +93,10 @@ ComponentKeyActionRegistrations componentKeyActionRegistrations()
     return registrations;
 }
 
-int storedInt(const MyRegistry &registry, const char *key, int defaultValue)
+int storedInt(const QVariant &stored, int defaultValue)
 {
     bool ok = false;
-    const int value = registry.value(QLatin1String(key), defaultValue).toInt(&ok);
+    const int value = stored.toInt(&ok);
     return ok ? value : defaultValue;
 }
 
@@ -198,6 +198,17 @@ bool QMRApplication::hasMainWindowFactory()
     return bool(windowFactory());
 }
 
+int storedLoadLastCount(const QVariant &stored)
+{
+    const qint64 loadLast = qAbs(qint64(storedInt(stored, 0)));
+    return int(qMin<qint64>(loadLast, loadLastCountRange.maximum));
+}
+
+int storedRecentsCount(const QVariant &stored)
+{
+    return recentsCountRange.clamp(storedInt(stored, defaultRecentsCount));
+}
+
 void QMRApplication::addStartupError(const QString &text)
 {
     m_startupErrors += text + QLatin1Char('\n');
@@ -254,10 +265,9 @@ void QMRApplication::readStoredValues()
 {
     MyRegistry registry;
     // Numbers the settings page cannot give are brought into its ranges.
-    const qint64 loadLast = qAbs(qint64(storedInt(registry, loadLastKey, 0)));
-    m_loadLastCount = int(qMin<qint64>(loadLast, loadLastCountRange.maximum));
+    m_loadLastCount = storedLoadLastCount(registry.value(QLatin1String(loadLastKey), 0));
     m_faceRateCoef = faceRateCoefficient(registry.value(QLatin1String(faceRateKey), 0));
-    m_recentsCount = recentsCountRange.clamp(storedInt(registry, recentsKey, defaultRecentsCount));
+    m_recentsCount = storedRecentsCount(registry.value(QLatin1String(recentsKey), defaultRecentsCount));
     m_recents.read();
     m_recentsMaxCount = m_recents.maxCount();
     m_appState.read();
