@@ -459,6 +459,9 @@ void FileOperations::insert(int mode, const QString &path, FileFormat format)
     {
         const TemporaryState busy(m_host.isBusy(), [this](bool on) { m_host.setBusy(on); });
         QuillItem *mergeRoot = mode == AppendFileMode ? nullptr : m_host.newDetachedRoot();
+        // A merge without its detached theme would read the file into the current theme.
+        if (mode != AppendFileMode && !mergeRoot)
+            return;
         result = m_host.loadIntoTheme(path, fileOperationLoadFlags(mode, format), mergeRoot);
         if (mergeRoot) {
             if (result < 0) {

@@ -476,6 +476,25 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_dir.filePath("exports/missing.qmr")));
     }
 
+    // A file that loads with a wrong checksum is not saved over without a question.
+    void reopenedDamagedFileAsksBeforeItIsReplaced()
+    {
+        QByteArray damaged = m_fixture;
+        damaged.replace("Branch text", "Branch test");
+        const QString other = m_dir.filePath("exports/damaged.qmr");
+        writeFile(other, damaged);
+        m_window->setModifiedState(0);
+        m_window->operations.menuFileOperation(ReopenMode, other);
+        QCOMPARE(m_window->file.path(), other);
+        QVERIFY(m_window->file.loadedWithErrors());
+        QmrTest::env().clearRecords();
+        QmrTest::env().presenter.choiceAnswers.enqueue(2);
+        m_window->setModifiedState(1);
+        QCOMPARE(m_window->file.save(), DocumentFile::Outcome::Cancelled);
+        QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
+        QCOMPARE(readAll(other), damaged);
+    }
+
     // A reopen of a changed document goes on only once the changes are
     // saved or given up; a failed or cancelled save keeps the tree.
     void reopenOfChangedDocument_data()
