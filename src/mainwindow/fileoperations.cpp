@@ -375,7 +375,8 @@ QString FileOperations::chooseFile(int mode, const QString &preName, FileFormat 
     QString chosen;
     QWidget *parent = m_host.operationsWindow();
     if (isSaveMode(mode)) {
-        const QString suggestion = QFileInfo(withoutSuffix(suggestedName(mode))).fileName();
+        // The suffix of the name, never a dot of a folder above it.
+        const QString suggestion = withoutSuffix(QFileInfo(suggestedName(mode)).fileName());
         const QString start = suggestion.isEmpty() ? folder : folder + QLatin1Char('/') + suggestion;
         QString caption = windowText("Save file as");
         if (mode != SaveAsMode) {

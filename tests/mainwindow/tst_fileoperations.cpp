@@ -410,6 +410,19 @@ private slots:
         QCOMPARE(m_chooser->shown.first().folder, m_dir.filePath("exports/") + suggested);
     }
 
+    // "Save file as" suggests the document's own name without its suffix,
+    // whatever dots the folders above it have.
+    void saveAsSuggestsTheFileName()
+    {
+        QVERIFY(QDir().mkpath(m_dir.filePath("v1.2")));
+        const QString path = m_dir.filePath("v1.2/notes");
+        writeFile(path, m_fixture);
+        m_window->file.setFile(path, true);
+        m_window->operations.menuFileOperation(SaveAsMode);
+        QCOMPARE(m_chooser->shown.size(), 1);
+        QCOMPARE(m_chooser->shown.first().folder, m_dir.filePath("exports/notes"));
+    }
+
     // Reopening replaces the document by the file's, bound to it as the
     // format says; the old document is let go of before it is cleared.
     void reopen_data()
