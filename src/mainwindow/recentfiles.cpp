@@ -254,6 +254,37 @@ void recordWindowState(RecentFileRecord *record, const QRect &normalGeometry, bo
     record->treeWidth = recordedTreeWidth(splitterFirst, normalGeometry.width(), currentWidth, maximized);
 }
 
+RecordedWindow::~RecordedWindow() = default;
+
+void applyRecordToWindow(RecordedWindow &window, const RecentFileRecord *record, bool keepGeometry,
+                         RecentFileRecord *windowRecord)
+{
+    if (!record) {
+        window.applyTreeViewPart(nullptr);
+        if (!window.isWindowMaximized())
+            window.restoreNormalGeometry();
+        return;
+    }
+    *windowRecord = *record;
+    window.applyTreeViewPart(record);
+    if (window.isWindowMaximized()) {
+        const QList<int> sizes = maximizedSplitterSizes(window.windowWidth(), record->treeWidth, record->width);
+        if (!sizes.isEmpty())
+            window.setSplitterSizes(sizes);
+        if (keepGeometry)
+            return;
+        if (!record->Maximized)
+            window.setWindowMaximized(false);
+    } else {
+        window.restoreNormalGeometry();
+        if (keepGeometry)
+            return;
+        window.setWindowMaximized(record->Maximized);
+    }
+    if (record->WholeBranche)
+        window.showWholeBranch();
+}
+
 QList<QAction *> fillRecentsMenu(QMenu *menu, const QStringList &files)
 {
     // The menu is filled each time it opens: the entries of the last time go.

@@ -67,6 +67,27 @@ QList<int> maximizedSplitterSizes(int currentWidth, int treeWidth, int recordWid
 // mode, the scroll position of the page.
 void recordWindowState(RecentFileRecord *record, const QRect &normalGeometry, bool maximized, int currentWidth,
                        int splitterFirst, bool wholeBranch, int pageScrollPosition);
+// What applying a record asks of its main window.
+class RecordedWindow
+{
+public:
+    virtual ~RecordedWindow();
+    virtual bool isWindowMaximized() const = 0;
+    virtual int windowWidth() const = 0;
+    // The main splitter's sizes, followed by what a move of it does.
+    virtual void setSplitterSizes(const QList<int> &sizes) = 0;
+    virtual void restoreNormalGeometry() = 0;
+    virtual void setWindowMaximized(bool maximized) = 0;
+    virtual void showWholeBranch() = 0;
+    // The tree view's part: settings 1 and 5, the current theme, the text
+    // positions; with null, the view's defaults.
+    virtual void applyTreeViewPart(const RecentFileRecord *record) = 0;
+};
+// Applies a file's record (or none) to its window; the window keeps a copy
+// of it. With keepGeometry the window keeps its maximised state.
+void applyRecordToWindow(RecordedWindow &window, const RecentFileRecord *record, bool keepGeometry,
+                         RecentFileRecord *windowRecord);
+
 // Empties the Recents submenu and fills it with the commands "Recents1",
 // "Recents2", ... (so that each entry can carry a key), each with a file as
 // its text, newest first. The menu owns them and deletes them at its next

@@ -70,6 +70,29 @@ QString stored(const QString &key)
     return MyRegistry().value(key).toString();
 }
 
+// A window that writes down what applying a record does to it.
+class JournalWindow : public RecordedWindow
+{
+public:
+    bool isWindowMaximized() const override { return maximized; }
+    int windowWidth() const override { return width; }
+    void setSplitterSizes(const QList<int> &sizes) override
+    {
+        journal.append(QStringLiteral("splitter %1,%2").arg(sizes.value(0)).arg(sizes.value(1)));
+    }
+    void restoreNormalGeometry() override { journal.append(QStringLiteral("normal geometry")); }
+    void setWindowMaximized(bool on) override { journal.append(on ? "maximize" : "normalize"); }
+    void showWholeBranch() override { journal.append(QStringLiteral("whole branch")); }
+    void applyTreeViewPart(const RecentFileRecord *record) override
+    {
+        journal.append(record ? QStringLiteral("tree view ") + record->CurrentThemePath : "tree view defaults");
+    }
+
+    bool maximized = false;
+    int width = 1200;
+    QStringList journal;
+};
+
 } // namespace
 
 class TestRecentFiles : public QObject
@@ -365,6 +388,50 @@ private slots:
         // Arranged states stay as they are.
         arrangeToolBarStates(list);
         QCOMPARE(toolBarText(list), arranged);
+    }
+
+    void applyingARecord_data()
+    {
+        QTest::addColumn<bool>("hasRecord");
+        QTest::addColumn<bool>("windowMaximized");
+        QTest::addColumn<QString>("sizes");
+        QTest::addColumn<bool>("recordMaximized");
+        QTest::addColumn<bool>("keepGeometry");
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("no record") << false << false << "" << false << false
+                                   << "tree view defaults|normal geometry";
+        QTest::newRow("no record, maximised") << false << true << "" << false << false << "tree view defaults";
+        QTest::newRow("normal window") << true << false << "800,600,200" << true << false
+                                       << "tree view 0/1|normal geometry|maximize|whole branch";
+        QTest::newRow("normal window keeps its geometry")
+            << true << false << "800,600,200" << true << true << "tree view 0/1|normal geometry";
+        QTest::newRow("maximised window, splitter scaled")
+            << true << true << "800,600,200" << false << false
+            << "tree view 0/1|splitter 300,900|normalize|whole branch";
+        QTest::newRow("maximised window, record of width 0")
+            << true << true << "0,0,100" << true << false << "tree view 0/1|whole branch";
+        QTest::newRow("maximised window, malformed size")
+            << true << true << "800,600" << true << true << "tree view 0/1";
+    }
+    void applyingARecord()
+    {
+        QFETCH(bool, hasRecord);
+        QFETCH(bool, windowMaximized);
+        QFETCH(QString, sizes);
+        QFETCH(bool, recordMaximized);
+        QFETCH(bool, keepGeometry);
+        QFETCH(QString, journal);
+        RecentFileRecord record;
+        record.CurrentThemePath = QStringLiteral("0/1");
+        record.WholeBranche = true;
+        record.Maximized = recordMaximized;
+        parseRecordSizes(sizes, &record);
+        JournalWindow window;
+        window.maximized = windowMaximized;
+        RecentFileRecord kept;
+        applyRecordToWindow(window, hasRecord ? &record : nullptr, keepGeometry, &kept);
+        QCOMPARE(window.journal.join('|'), journal);
+        QCOMPARE(kept.CurrentThemePath, hasRecord ? QString("0/1") : QString());
     }
 
     void windowState_data()
