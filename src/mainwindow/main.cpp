@@ -1,6 +1,9 @@
+#include "qmrapplication.h"
+#include "quillhall.h"
 #include "startup.h"
 
 int main(int argc, char **argv)
 {
+    QMRApplication::setMainWindowFactory(&Quillhall::create);
     return runProgram(argc, argv);
 }
