@@ -1,3 +1,4 @@
+#include "dirdialog.h"
 #include "qmrapplication.h"
 #include "quillhall.h"
 #include "startup.h"
@@ -5,5 +6,6 @@
 int main(int argc, char **argv)
 {
     QMRApplication::setMainWindowFactory(&Quillhall::create);
+    DirDialog::installAsDirTreeQuestion();
     return runProgram(argc, argv);
 }

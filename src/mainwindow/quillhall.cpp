@@ -3,6 +3,7 @@
 #include "qmr.h"
 
 #include "descriptionstackedwidget.h"
+#include "documentprinter.h"
 #include "linklistview.h"
 #include "links.h"
 #include "logdialog.h"
@@ -45,6 +46,7 @@ Quillhall::Quillhall(const QString &fileName, int loadFlags, QWidget *parent, co
     , m_sideFiles(*this)
     , m_backups(m_settings, this)
     , m_closeCheck(*this, m_sideFiles)
+    , m_tools(*this)
 {
     debugTrace(QStringLiteral("Quillhall constructor"));
     m_settings.setCurrentToDefaults();
@@ -54,6 +56,7 @@ Quillhall::Quillhall(const QString &fileName, int loadFlags, QWidget *parent, co
     m_documentFolder = QDir::currentPath();
 
     buildFrame();
+    m_printer = new DocumentPrinter(*this, this);
     debugTrace(QStringLiteral("End Quillhall constructor"));
 }
 

@@ -6,11 +6,13 @@
 // quillhall.cpp (construction and wiring), quillhallactions.cpp (commands
 // and menus), quillhallevents.cpp (events, keys, focus and geometry),
 // quillhalltexts.cpp (showing and storing texts), quillhallstatus.cpp
-// (status bar, caption, toolbars) and quillhallsafety.cpp (opening, saving,
-// side files, backups and the close).
+// (status bar, caption, toolbars), quillhallsafety.cpp (opening, saving,
+// side files, backups and the close) and quillhalltools.cpp (printing, the
+// whole branch and the tree tools).
 
 #include "applicationwindow.h"
 #include "backupcopies.h"
+#include "branchpage.h"
 #include "closecheck.h"
 #include "documentfile.h"
 #include "documentwindow.h"
@@ -19,6 +21,7 @@
 #include "settings.h"
 #include "sidefiles.h"
 #include "timing.h"
+#include "treetools.h"
 
 #include <QHash>
 #include <QList>
@@ -29,6 +32,7 @@
 #include <QString>
 
 class ColorLinkListViewItem;
+class DocumentPrinter;
 class DescriptionStackedWidget;
 class LinkListView;
 class NameEditor;
@@ -51,7 +55,10 @@ class Quillhall : public QMainWindow,
                   public DocumentFileHost,
                   public SideFilesHost,
                   public CloseCheckHost,
-                  public SessionEndWindow
+                  public SessionEndWindow,
+                  public BranchPageSource,
+                  public WholeBranchDisplay,
+                  public TreeToolsHost
 {
     Q_OBJECT
 public:
@@ -92,7 +99,7 @@ public:
     bool treeWasFocused() const { return m_treeWasFocused; }
     bool showModificationDate() const { return m_showModificationDate; }
     bool isWholeBranchShown() const { return m_wholeBranchShown; }
-    void setWholeBranchShown(bool shown) { m_wholeBranchShown = shown; }
+    void setWholeBranchShown(bool shown) override { m_wholeBranchShown = shown; }
     double treeRatio() const { return m_treeRatio; }
     // Every window's "Home" and "MaximizeOrNormal" commands.
     static const QList<QAction *> &homeActions();
@@ -127,7 +134,7 @@ public:
     static QList<ToolBarState> &savedToolBarStates();
 
     // ---- Showing and storing theme texts
-    void showDescription(QuillItem *theme);
+    void showDescription(QuillItem *theme) override;
     bool storeDescription(QuillItem *theme, bool resetModified, bool noTableQuestion);
     bool storeMainText1(bool resetModified);
     void storeTableHeader(DescriptionStackedWidget *stack, QuillItem *theme);
@@ -200,6 +207,27 @@ public:
     // ---- SessionEndWindow
     bool isSessionEndDeferred() const override;
     void endSession() override;
+
+    // ---- BranchPageSource and WholeBranchDisplay (printing, whole branch, branch as code)
+    QWidget *pageWindow() override { return this; }
+    const Settings *pageSettings() const override { return &m_settings; }
+    int writeDocument(QTextStream &stream, int flags, const QString &codecName) override;
+    bool isSerialising() const override;
+    void setSerialising(bool on) override;
+    void showBranchPage(const QString &html) override;
+    int currentThemeScrollPosition() override;
+    void setPageScrollPosition(int position) override;
+    DocumentPrinter *printer() const { return m_printer; }
+
+    // ---- TreeToolsHost
+    QWidget *toolsWindow() override { return this; }
+    QuillItem *currentTheme() override;
+    QString documentFolder() override;
+    void markModified() override;
+    void showStatusMessage(const QString &text) override { updateStatusBarSlot(text); }
+    void insertDirTree(const QDir &folder, QProgressBar *progressBar, QuillItem *theme) override;
+    int generateTree(QuillItem *theme) override;
+    void showCurrentRowExpanded() override;
 
 public slots:
     // ---- File commands
@@ -402,6 +430,8 @@ private:
     SideFiles m_sideFiles;
     BackupCopies m_backups;
     CloseCheck m_closeCheck;
+    DocumentPrinter *m_printer = nullptr;
+    TreeTools m_tools;
 
     QString m_startFileName;
     int m_startLoadFlags = 0;

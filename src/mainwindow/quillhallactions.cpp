@@ -259,9 +259,7 @@ const char *const waitingCommands[] = {
     "Keys", "Settings", "Symbols", "SummaryOnTheme", "ClearTrashTheme", "EditReminderShedule", "DelayTask",
     "ReminderLog", "TasksFromDate", "ReminderSoundOff", "Leaf", "Portable", "Briefly", "About", "CheckUpdate",
     "Find", "FindNext", "FindFromNextTheme", "FindAll", "Multifind", "Replace", "ReplaceCurrent", "ReplaceAll",
-    "BreakFindReplace", "Plugins", "PrintAll", "PrintPreviewForAll", "ExportAllToPdf", "PrintBranch",
-    "PrintPreviewForBranch", "ExportBranchToPdf", "PrintCurrent", "PrintPreviewForCurrent", "ExportCurrentToPdf",
-    "ViewWholeBranch", "CopyWholeBranchAsCppFunctionToClipboard", "GenerateTree", "InsertFilesTree",
+    "BreakFindReplace", "Plugins",
 };
 
 // The tree view's commands that the "Tree" menu carries and the focus enables.

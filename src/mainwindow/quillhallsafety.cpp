@@ -373,16 +373,3 @@ void Quillhall::menuMultiFindAllAction() {}
 void Quillhall::menuOpenLogAction() {}
 void Quillhall::menuBreakFindReplace() {}
 void Quillhall::menuPlugins() {}
-void Quillhall::filePrintAll() {}
-void Quillhall::filePrintPreviwAll() {}
-void Quillhall::filePrintPdfAll() {}
-void Quillhall::filePrintBranch() {}
-void Quillhall::filePrintPreviwBranch() {}
-void Quillhall::filePrintPdfBranch() {}
-void Quillhall::filePrintCurrent() {}
-void Quillhall::filePrintPreviwCurrent() {}
-void Quillhall::filePrintPdfCurrent() {}
-void Quillhall::menuWhollyBranch() {}
-void Quillhall::menuBranchAsCppToClipboard() {}
-void Quillhall::menuGenerateTree() {}
-void Quillhall::menuDir() {}

@@ -123,6 +123,7 @@ private slots:
     void editedTextIsStoredWhenTheThemeChanges();
     void cursorMoveAloneIsOneUndoStep();
     void undoInTreeStoresTypedTextFirst();
+    void wholeBranchIsShownUntilTheThemeChanges();
 
 private:
     std::unique_ptr<Quillhall> makeWindow(bool shown);
@@ -583,6 +584,35 @@ void TestQuillhall::undoInTreeStoresTypedTextFirst()
     // The typed text was stored as a step and undone, then the step before it too.
     QCOMPARE(tree->getDescription(theme, false), QStringLiteral("base"));
     QCOMPARE(tree->getRedoStepCount(), 2);
+}
+
+void TestQuillhall::wholeBranchIsShownUntilTheThemeChanges()
+{
+    m_window = makeWindow(true);
+    QuillItem *parent = addTheme(*m_window, QStringLiteral("Parent"), QStringLiteral("parent text"));
+    addTheme(*m_window, QStringLiteral("Child"), QStringLiteral("child text"), parent);
+    QuillItem *other = addTheme(*m_window, QStringLiteral("Other"), QStringLiteral("other text"));
+    makeCurrent(*m_window, parent);
+    CorrectedTextEdit *editor = plainEditor(*m_window);
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, QStringLiteral("!"));
+
+    m_window->command(QStringLiteral("ViewWholeBranch"))->trigger();
+    QVERIFY(m_window->isWholeBranchShown());
+    DescriptionStackedWidget *stack = m_window->descriptionStack();
+    QVERIFY(stack->isTextBrowserShown());
+    QString page;
+    QVERIFY(stack->getBrowserText(page));
+    QVERIFY(page.contains(QStringLiteral("child text")));
+    // The typed text went into the document before the branch was written.
+    QVERIFY(page.contains(QStringLiteral("parent text!")));
+
+    makeCurrent(*m_window, other);
+    QVERIFY(!m_window->isWholeBranchShown());
+    QCOMPARE(stack->currentDescriptionBox(), int(BoxPlain));
+    QCOMPARE(editor->toPlainText(), QStringLiteral("other text"));
+    QCOMPARE(m_window->treeView()->getDescription(parent, false), QStringLiteral("parent text!"));
 }
 
 QMR_APPLICATION_TEST_MAIN(TestQuillhall)
