@@ -4,6 +4,9 @@
 
 #include "descriptionstackedwidget.h"
 #include "documentprinter.h"
+#include "findreplace.h"
+#include "pluginsdialog.h"
+#include "quillhalltextpane.h"
 #include "linklistview.h"
 #include "links.h"
 #include "logdialog.h"
@@ -57,11 +60,16 @@ Quillhall::Quillhall(const QString &fileName, int loadFlags, QWidget *parent, co
 
     buildFrame();
     m_printer = new DocumentPrinter(*this, this);
+    createFindAndPlugins();
     debugTrace(QStringLiteral("End Quillhall constructor"));
 }
 
 Quillhall::~Quillhall()
 {
+    // The search and its pane go before the editors they read.
+    delete m_find;
+    m_find = nullptr;
+    m_pane.reset();
     if (m_moveMode)
         toggleMoveKeySequences(false);
     if (QAction *home = command(QStringLiteral("Home")))

@@ -8,7 +8,8 @@
 // quillhalltexts.cpp (showing and storing texts), quillhallstatus.cpp
 // (status bar, caption, toolbars), quillhallsafety.cpp (opening, saving,
 // side files, backups and the close) and quillhalltools.cpp (printing, the
-// whole branch and the tree tools).
+// whole branch and the tree tools) and quillhallfind.cpp (find, replace and
+// the plug-ins).
 
 #include "applicationwindow.h"
 #include "backupcopies.h"
@@ -16,6 +17,8 @@
 #include "closecheck.h"
 #include "documentfile.h"
 #include "documentwindow.h"
+#include "findwindow.h"
+#include "pluginrun.h"
 #include "quillitem.h"
 #include "sessionsignals.h"
 #include "settings.h"
@@ -31,8 +34,12 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 class ColorLinkListViewItem;
 class DocumentPrinter;
+class FindReplace;
+class PluginsDialog;
 class DescriptionStackedWidget;
 class LinkListView;
 class NameEditor;
@@ -58,7 +65,9 @@ class Quillhall : public QMainWindow,
                   public SessionEndWindow,
                   public BranchPageSource,
                   public WholeBranchDisplay,
-                  public TreeToolsHost
+                  public TreeToolsHost,
+                  public FindWindow,
+                  public PluginRunWindow
 {
     Q_OBJECT
 public:
@@ -202,7 +211,6 @@ public:
     bool isTimingRunning() const override;
     void stopTiming() override;
     bool settleChanges() override;
-    void hideFindDialog() override;
 
     // ---- SessionEndWindow
     bool isSessionEndDeferred() const override;
@@ -228,6 +236,25 @@ public:
     void insertDirTree(const QDir &folder, QProgressBar *progressBar, QuillItem *theme) override;
     int generateTree(QuillItem *theme) override;
     void showCurrentRowExpanded() override;
+
+    // ---- FindWindow and PluginRunWindow
+    QWidget *findWindowWidget() override;
+    FindDialog *findDialog(bool create) override;
+    QuillData *lockDocument() override;
+    void unlockDocument() override;
+    void setCurrentTheme(QuillItem *theme) override;
+    void markTheme(QuillItem *theme) override;
+    void closeItemNameEditBox() override;
+    void editThemeName(QuillItem *theme, int position, int length, bool open) override;
+    void focusTree() override;
+    void focusEditor() override;
+    FindTextPane *textPane() override;
+    void storeMainText() override;
+    void showDescription() override;
+    void treeDataModified() override;
+    QWidget *pluginWindow() override { return this; }
+    PluginEditor *currentEditor() override;
+    FindReplace *findReplace() const { return m_find; }
 
 public slots:
     // ---- File commands
@@ -277,6 +304,12 @@ public slots:
     void leafDataChanged();
 
     // ---- Find and replace
+    void hideFindDialog() override;
+    void findAction();
+    void replaceAction();
+    void findLogCleared();
+    void goToFindLogLine(int line, bool current);
+    void noteFindLogLines(int from, int to);
     void menuFind();
     void menuFindNext();
     void menuNextTheme();
@@ -327,7 +360,7 @@ public slots:
     void descriptionWordWrapToggled(bool wrapped);
     void descriptionInEditChanged();
     void setDocumentModified(int state);
-    void storeCurrentDescription();
+    void storeCurrentDescription() override;
     void showCurrentDescription();
     void menuUndo();
     void menuRedo();
@@ -365,6 +398,8 @@ private:
     static QList<QAction *> &homeList();
     static QList<QAction *> &maximizeList();
 
+    class StackTextPane;
+
     // ---- Construction (quillhall.cpp)
     void buildFrame();
     void connectComponents();
@@ -378,6 +413,7 @@ private:
     void createMenus();
     void connectCommands();
     void buildStatusBar();
+    void createFindAndPlugins();
     void addTreeCommand(QMenu *menu, const char *name);
     // Commands whose work other parts of the program still have to do.
     void disableWaitingCommands();
@@ -432,6 +468,10 @@ private:
     CloseCheck m_closeCheck;
     DocumentPrinter *m_printer = nullptr;
     TreeTools m_tools;
+    std::unique_ptr<StackTextPane> m_pane;
+    FindReplace *m_find = nullptr;
+    QPointer<FindDialog> m_findDialog;
+    QPointer<PluginsDialog> m_pluginsDialog;
 
     QString m_startFileName;
     int m_startLoadFlags = 0;

@@ -258,8 +258,6 @@ const char *const waitingCommands[] = {
     "SaveBranchWithResolveLinks", "SaveOnlyDescription", "FileInsertIn", "FileMerge", "MergeCurrentBranch",
     "Keys", "Settings", "Symbols", "SummaryOnTheme", "ClearTrashTheme", "EditReminderShedule", "DelayTask",
     "ReminderLog", "TasksFromDate", "ReminderSoundOff", "Leaf", "Portable", "Briefly", "About", "CheckUpdate",
-    "Find", "FindNext", "FindFromNextTheme", "FindAll", "Multifind", "Replace", "ReplaceCurrent", "ReplaceAll",
-    "BreakFindReplace", "Plugins",
 };
 
 // The tree view's commands that the "Tree" menu carries and the focus enables.

@@ -243,10 +243,6 @@ bool Quillhall::settleChanges()
     return m_file.settleChanges();
 }
 
-void Quillhall::hideFindDialog()
-{
-}
-
 // ---- SessionEndWindow
 
 bool Quillhall::isSessionEndDeferred() const
@@ -359,17 +355,3 @@ void Quillhall::gotoHome()
         app->gotoHome();
 }
 
-// ---- Find, plug-ins, printing, tree tools and the whole branch: wired below
-// once their units are joined to the window.
-
-void Quillhall::menuFind() {}
-void Quillhall::menuFindNext() {}
-void Quillhall::menuNextTheme() {}
-void Quillhall::menuReplace() {}
-void Quillhall::menuReplaceNext() {}
-void Quillhall::menuReplaceAll() {}
-void Quillhall::menuFindAllAction() {}
-void Quillhall::menuMultiFindAllAction() {}
-void Quillhall::menuOpenLogAction() {}
-void Quillhall::menuBreakFindReplace() {}
-void Quillhall::menuPlugins() {}

@@ -8,6 +8,8 @@
 #include "correctedtextedit.h"
 #include "descriptionstackedwidget.h"
 #include "diagnostics.h"
+#include "finddialog.h"
+#include "findreplace.h"
 #include "keyaction.h"
 #include "linklistview.h"
 #include "nameeditor.h"
@@ -124,6 +126,7 @@ private slots:
     void cursorMoveAloneIsOneUndoStep();
     void undoInTreeStoresTypedTextFirst();
     void wholeBranchIsShownUntilTheThemeChanges();
+    void findSelectsTheMatchInTheEditor();
 
 private:
     std::unique_ptr<Quillhall> makeWindow(bool shown);
@@ -613,6 +616,30 @@ void TestQuillhall::wholeBranchIsShownUntilTheThemeChanges()
     QCOMPARE(stack->currentDescriptionBox(), int(BoxPlain));
     QCOMPARE(editor->toPlainText(), QStringLiteral("other text"));
     QCOMPARE(m_window->treeView()->getDescription(parent, false), QStringLiteral("parent text!"));
+}
+
+void TestQuillhall::findSelectsTheMatchInTheEditor()
+{
+    m_window = makeWindow(true);
+    QuillItem *start = addTheme(*m_window, QStringLiteral("Start"), QStringLiteral("nothing here"));
+    QuillItem *target = addTheme(*m_window, QStringLiteral("Target"), QStringLiteral("a hay needle in hay"));
+    makeCurrent(*m_window, start);
+    CorrectedTextEdit *editor = plainEditor(*m_window);
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, QStringLiteral(" NEEDLE"));
+
+    FindDialog::Paras paras(false, true, false, FindDialog::FindNext, QStringLiteral("needle"), QString());
+    paras.inName = false;
+    paras.inText = true;
+    paras.range = 3;
+    m_window->findReplace()->findReplace(paras);
+
+    // Case counts: the typed text was stored first and did not match.
+    QCOMPARE(m_window->treeView()->getDescription(start, false), QStringLiteral("nothing here NEEDLE"));
+    QCOMPARE(m_window->treeView()->currentTheme(), target);
+    QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("needle"));
+    QCOMPARE(editor->textCursor().selectionStart(), 6);
 }
 
 QMR_APPLICATION_TEST_MAIN(TestQuillhall)
