@@ -886,9 +886,15 @@ void DataFileReader::runLoop(const QString &text)
     int textStart = 0;
     int lineNumber = 1;
     int countedTo = 0;
+    // A bar repaints at once on every visible change: one step per percent
+    // shows what one per theme shows, at a fraction of the cost.
+    const int progressStep = qMax(1, text.size() / 100);
+    int nextProgress = 0;
     while (true) {
-        if (m_progressBar)
+        if (m_progressBar && textStart >= nextProgress) {
             m_progressBar->setValue(textStart);
+            nextProgress = textStart + progressStep;
+        }
         const QString tagText = findNextTag(text, pos);
         if (tagText.isEmpty())
             break;

@@ -2,6 +2,8 @@
 // of its own, with or without a display.
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -107,6 +109,17 @@ int TestStartup::startAndEnd(const QStringList &arguments, bool endIt)
     first.start(QStringLiteral(QMR_PROGRAM), arguments);
     if (!first.waitForStarted(processTimeoutMs))
         return -1;
+    // A later start made before the first one holds the lock would take the
+    // first start itself.
+    QElapsedTimer claiming;
+    claiming.start();
+    auto claimed = [this] {
+        QDirIterator locks(path(QStringLiteral("run")), {QStringLiteral("*.lock")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        return locks.hasNext();
+    };
+    while (!claimed() && first.state() == QProcess::Running && claiming.elapsed() < processTimeoutMs)
+        first.waitForFinished(20);
     // A later start is answered only from the first one's event loop, after
     // its start windows are open; until the first one listens, the later
     // start would become the first itself and keep running.
