@@ -11,6 +11,7 @@
 #include "linklistview.h"
 #include "logdialog.h"
 #include "myregistry.h"
+#include "pluginsdialog.h"
 #include "qmraction.h"
 #include "qmrapplication.h"
 #include "qmrtoolbar.h"
@@ -530,6 +531,9 @@ void Quillhall::updateActionIcons()
     m_tree->updateIcons();
     m_timing->updateFace();
     m_tree->setIndentation(int(qCeil(10 * rate)));
+    // A hidden dialog is made again with the new face at its next use.
+    if (m_pluginsDialog && !m_pluginsDialog->isVisible() && m_pluginsDialog->deleteIfPossible())
+        m_pluginsDialog = nullptr;
     setStatusBarFieldSizes();
     update();
 }

@@ -14,6 +14,7 @@
 #include "linklistview.h"
 #include "nameeditor.h"
 #include "qmraction.h"
+#include "qmrtoolbar.h"
 #include "qmrapplication.h"
 #include "quilldata.h"
 #include "quillhall.h"
@@ -127,6 +128,7 @@ private slots:
     void undoInTreeStoresTypedTextFirst();
     void wholeBranchIsShownUntilTheThemeChanges();
     void findSelectsTheMatchInTheEditor();
+    void toolBarsTakeTheirSavedPlaces();
 
 private:
     std::unique_ptr<Quillhall> makeWindow(bool shown);
@@ -640,6 +642,51 @@ void TestQuillhall::findSelectsTheMatchInTheEditor()
     QCOMPARE(m_window->treeView()->currentTheme(), target);
     QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("needle"));
     QCOMPARE(editor->textCursor().selectionStart(), 6);
+}
+
+void TestQuillhall::toolBarsTakeTheirSavedPlaces()
+{
+    auto state = [](const char *name, int area, int line, int visible) {
+        ToolBarState saved;
+        saved.objectName = QLatin1String(name);
+        saved.area = area;
+        saved.line = line;
+        saved.visible = visible;
+        return saved;
+    };
+    QList<ToolBarState> &states = Quillhall::savedToolBarStates();
+    states = {state("Nowhere", Qt::LeftToolBarArea, 0, 1), state("Edit", Qt::BottomToolBarArea, 0, 1),
+              state("View", Qt::BottomToolBarArea, 1, 0), state("File", Qt::BottomToolBarArea, 1, -1)};
+    m_window = makeWindow(true);
+    states.clear();
+
+    auto bar = [this](const char *name) -> QMRToolBar * {
+        for (QMRToolBar *toolBar : m_window->toolBarList()) {
+            if (toolBar->objectName() == QLatin1String(name))
+                return toolBar;
+        }
+        return nullptr;
+    };
+    QCOMPARE(m_window->toolBarArea(bar("Edit")), Qt::BottomToolBarArea);
+    QCOMPARE(m_window->toolBarArea(bar("View")), Qt::BottomToolBarArea);
+    QCOMPARE(m_window->toolBarArea(bar("File")), Qt::BottomToolBarArea);
+    // "View" starts the second line, "File" joins it.
+    QVERIFY(m_window->toolBarBreak(bar("View")));
+    QVERIFY(!m_window->toolBarBreak(bar("File")));
+    QVERIFY(bar("View")->isHidden());
+    QVERIFY(!bar("File")->isHidden());
+    // Without a saved state a toolbar goes to the top; the timing's stays hidden until timing starts.
+    QCOMPARE(m_window->toolBarArea(bar("Reminder")), Qt::TopToolBarArea);
+    QCOMPARE(m_window->toolBarArea(bar("Timing")), Qt::TopToolBarArea);
+    QVERIFY(bar("Timing")->isHidden());
+
+    // Closing keeps each toolbar's state, in the window's order, for the next window.
+    m_window->saveToolBars();
+    QStringList saved;
+    for (const ToolBarState &kept : states)
+        saved.append(kept.objectName + QLatin1Char(' ') + QString::number(kept.visible));
+    QCOMPARE(saved, QStringList({"File 1", "View 0", "Edit 1", "Reminder 1", "Timing 0"}));
+    states.clear();
 }
 
 QMR_APPLICATION_TEST_MAIN(TestQuillhall)
