@@ -242,11 +242,21 @@ void Quillhall::changeThemeType(QuillItem *theme)
     if (!theme || !m_tree->hasSameMark(theme, current))
         return;
     if (m_tree->getThemeType(theme) == 2) {
+        // The stored text becomes the rich editor's form of it at once.
         m_stack->richTextEditWrapper()->setWaitingTime(0);
         m_stack->setDescriptionText(current, 0);
-        m_stack->setModified(true);
         m_shownMark = m_tree->findMark(current);
-        storeCurrentDescription();
+        QString html;
+        if (m_stack->getEditorText(html) && html != m_tree->getDescription(current, false)) {
+            QuillData *data = m_tree->quillData();
+            data->beginUndoSeries();
+            m_storingText = true;
+            m_tree->setDescription(current, html, true);
+            m_storingText = false;
+            data->endUndoSeries();
+        }
+        if (TextEditWrapper *wrapper = m_stack->currentTextEditWrapper())
+            wrapper->setModified(false);
     }
     m_stack->setCursorPosition(0);
     m_stack->setScrollPosition(0);

@@ -129,6 +129,7 @@ private slots:
     void wholeBranchIsShownUntilTheThemeChanges();
     void findSelectsTheMatchInTheEditor();
     void toolBarsTakeTheirSavedPlaces();
+    void plainThemeMadeRichStoresItsHtml();
 
 private:
     std::unique_ptr<Quillhall> makeWindow(bool shown);
@@ -687,6 +688,24 @@ void TestQuillhall::toolBarsTakeTheirSavedPlaces()
         saved.append(kept.objectName + QLatin1Char(' ') + QString::number(kept.visible));
     QCOMPARE(saved, QStringList({"File 1", "View 0", "Edit 1", "Reminder 1", "Timing 0"}));
     states.clear();
+}
+
+void TestQuillhall::plainThemeMadeRichStoresItsHtml()
+{
+    m_window = makeWindow(true);
+    QuillItem *theme = addTheme(*m_window, QStringLiteral("Theme"), QStringLiteral("hello <world>"));
+    makeCurrent(*m_window, theme);
+    m_window->treeView()->setFocus();
+    m_window->command(QStringLiteral("ThemeAsRichText"))->trigger();
+
+    LinkListView *tree = m_window->treeView();
+    QCOMPARE(tree->getThemeType(theme), 2);
+    const QString stored = tree->getDescription(theme, false);
+    // The rich form: the angle brackets are the text's, escaped.
+    QVERIFY2(stored.contains(QStringLiteral("hello &lt;world&gt;")), qPrintable(stored));
+    QVERIFY(!stored.contains(QStringLiteral("<world>")));
+    QCOMPARE(m_window->descriptionStack()->currentDescriptionBox(), int(BoxRich));
+    QCOMPARE(tree->getDescriptionPosition(theme), 0);
 }
 
 QMR_APPLICATION_TEST_MAIN(TestQuillhall)
