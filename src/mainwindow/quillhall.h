@@ -99,6 +99,8 @@ public:
     QmrAction *command(const QString &name) const { return m_commands.value(name); }
     QMenu *recentsMenu() const { return m_recentsMenu; }
     DocumentFile &documentFile() { return m_file; }
+    // A data-file text that the first show loads instead of a file (a help window).
+    void setStartText(const QString &text) { m_startText = text; }
     SideFiles &sideFiles() { return m_sideFiles; }
     QuillItem *shownMark() const { return m_shownMark; }
     int focusMode() const { return m_focusMode; }
@@ -300,6 +302,7 @@ public slots:
     void menuClearTrash();
     void menuInformation();
     void menuPlugins();
+    void openHelpWindow(const QString &startText);
     void beforeDeletingTheme(QuillItem *theme);
     void leafDataChanged();
 
@@ -474,6 +477,7 @@ private:
     QPointer<PluginsDialog> m_pluginsDialog;
 
     QString m_startFileName;
+    QString m_startText;
     int m_startLoadFlags = 0;
     bool m_shownOnce = false;
     QString m_documentFolder;

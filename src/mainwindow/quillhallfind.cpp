@@ -207,9 +207,20 @@ void Quillhall::menuPlugins()
     if (!m_pluginsDialog) {
         m_pluginsDialog = new PluginsDialog(this, &m_settings);
         m_pluginsDialog->installEventFilters(this);
+        connect(m_pluginsDialog, &PluginsDialog::needHelpWindow, this, &Quillhall::openHelpWindow);
     }
     if (m_pluginsDialog->exec() == QDialog::Accepted)
         plParseAndDo(*this, *m_pluginsDialog);
     if (m_pluginsDialog->isDeletePending() && m_pluginsDialog->deleteIfPossible())
         m_pluginsDialog = nullptr;
+}
+
+void Quillhall::openHelpWindow(const QString &startText)
+{
+    QMRApplication *app = qmrApp();
+    ApplicationWindow *window = app ? app->newMainWindow(QString(), 0, nullptr, "Main", Qt::Window) : nullptr;
+    if (auto *help = dynamic_cast<Quillhall *>(window)) {
+        help->setStartText(startText);
+        help->showWindow();
+    }
 }

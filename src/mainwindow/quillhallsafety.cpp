@@ -11,6 +11,7 @@
 #include "quilldata.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -50,6 +51,17 @@ void Quillhall::showWindow()
             m_tree->updateVisualBranch(root, false);
     } else {
         applyRecentFileRecordHook(false);
+        if (!m_startText.isEmpty()) {
+            showProgress();
+            setBusy(true);
+            m_tree->setCurrentFormatVersion();
+            m_tree->loadDataFromStream(m_startText, themeOfRow(m_tree->currentVisualItem()), 0, m_progressBar,
+                                       QDateTime::currentDateTime(), QString(), true, nullptr, true, nullptr, false);
+            applyRecentFileRecordHook(true);
+            hideProgress();
+            setBusy(false);
+            m_startText.clear();
+        }
         QMainWindow::show();
     }
     m_sideFiles.choose(m_file.path());

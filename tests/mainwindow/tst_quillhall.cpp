@@ -7,6 +7,7 @@
 #include "colorlinklistviewitem.h"
 #include "correctedtextedit.h"
 #include "descriptionstackedwidget.h"
+#include "datafileformat.h"
 #include "diagnostics.h"
 #include "finddialog.h"
 #include "findreplace.h"
@@ -130,6 +131,7 @@ private slots:
     void findSelectsTheMatchInTheEditor();
     void toolBarsTakeTheirSavedPlaces();
     void plainThemeMadeRichStoresItsHtml();
+    void startTextIsLoadedAtTheFirstShow();
 
 private:
     std::unique_ptr<Quillhall> makeWindow(bool shown);
@@ -706,6 +708,33 @@ void TestQuillhall::plainThemeMadeRichStoresItsHtml()
     QVERIFY(!stored.contains(QStringLiteral("<world>")));
     QCOMPARE(m_window->descriptionStack()->currentDescriptionBox(), int(BoxRich));
     QCOMPARE(tree->getDescriptionPosition(theme), 0);
+}
+
+void TestQuillhall::startTextIsLoadedAtTheFirstShow()
+{
+    auto source = makeWindow(false);
+    addTheme(*source, QStringLiteral("Help on keys"), QStringLiteral("F1 opens this"));
+    QString text;
+    {
+        QTextStream stream(&text);
+        QCOMPARE(source->writeDocument(stream, 0, QString(), nullptr, QString(), false), int(WriteDone));
+    }
+
+    m_window = std::make_unique<Quillhall>(QString(), 0, nullptr, "Main", Qt::Window);
+    m_window->setStartText(text);
+    m_window->showWindow();
+    QuillItem *root = m_window->treeView()->quillData()->root();
+    QuillItem *help = nullptr;
+    for (QuillItem *theme = root->firstChild(); theme; theme = theme->nextSibling()) {
+        if (theme->getText(QuillItem::colName) == QLatin1String("Help on keys"))
+            help = theme;
+    }
+    QVERIFY(help);
+    QCOMPARE(m_window->treeView()->getDescription(help, false), QStringLiteral("F1 opens this"));
+    QVERIFY(!m_window->isBusy());
+    // A help window belongs to no file.
+    QVERIFY(m_window->dataFilePath().isEmpty());
+    QCOMPARE(m_window->progressFrame()->width(), 0);
 }
 
 QMR_APPLICATION_TEST_MAIN(TestQuillhall)
