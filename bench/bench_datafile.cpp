@@ -350,13 +350,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    Headless::ClosedBoxes boxes;
-    setMessagePresenter(&boxes);
-    Headless::SilentApplication services;
-    setApplicationServices(&services);
-    Headless::cancelDocumentQuestions();
-    // The settings of a run are the factory ones and stay out of the user's storage.
-    presetSettingsStorage(StorageMode::NoSettings);
+    const Bench::QuietRun quiet;
 
     const QStringList arguments = QCoreApplication::arguments();
     const QString first = arguments.value(1);

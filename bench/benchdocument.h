@@ -6,6 +6,7 @@
 // same fixed numbers build in every run.
 
 #include "headless.h"
+#include "myregistry.h"
 #include "settings.h"
 #include "quilldata.h"
 #include "quillitem.h"
@@ -50,6 +51,23 @@ struct WindowDocument
     Headless::Window window;
     Settings settings;
     std::unique_ptr<QuillData> document;
+};
+
+// A run without the user: every box closed, the application silent, the
+// document's questions cancelled and the settings the factory ones, out of
+// the user's storage. Made after the application object.
+struct QuietRun
+{
+    QuietRun()
+    {
+        setMessagePresenter(&boxes);
+        setApplicationServices(&services);
+        Headless::cancelDocumentQuestions();
+        presetSettingsStorage(StorageMode::NoSettings);
+    }
+
+    Headless::ClosedBoxes boxes;
+    Headless::SilentApplication services;
 };
 
 // The kB figure of one line of /proc/self/status.

@@ -903,10 +903,16 @@ void DataFileReader::runLoop(DataRecords &records)
     ThemeTag pendingTag(1, currentLocalDate());
     QuillItem *current = m_target;
     int currentLevel = 0;
+    // A bar repaints at once on every visible change: one step per percent
+    // shows what one per theme shows, at a fraction of the cost.
+    const qint64 progressStep = m_progressBar ? qMax(1, m_progressBar->maximum() / 100) : 1;
+    qint64 nextProgress = 0;
     DataRecord record;
     while (records.next(record)) {
-        if (m_progressBar)
+        if (m_progressBar && record.position >= nextProgress) {
             m_progressBar->setValue(int(record.position));
+            nextProgress = record.position + progressStep;
+        }
         if (record.parsed) {
             tag = std::move(record.parsedTag);
             if (record.parseFailed)

@@ -1,3 +1,4 @@
+#include "applicationtestmain.h"
 #include "qmrtest.h"
 
 #include "../infrastructure/keyactiontesthelpers.h"
@@ -761,17 +762,6 @@ void TestQmrApplication::copyFileFailures()
         QVERIFY(!targetFile.exists());
 }
 
-int main(int argc, char **argv)
-{
-    QmrTest::prepareProcess();
-    QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
-    QMRApplication app(argc, argv);
-    QmrTest::Environment environment;
-    // The real application serves the lower layers, as in the program.
-    setApplicationServices(&app);
-    TestQmrApplication tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+QMR_APPLICATION_TEST_MAIN(TestQmrApplication)
 
 #include "tst_qmrapplication.moc"

@@ -1,0 +1,369 @@
+#include "quillhall.h"
+
+#include "qmr.h"
+
+#include "colorlinklistviewitem.h"
+#include "datafileformat.h"
+#include "descriptionstackedwidget.h"
+#include "linklistview.h"
+#include "qmraction.h"
+#include "qmrapplication.h"
+#include "quilldata.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTextStream>
+
+// ---- Showing the window and loading its start file
+
+void Quillhall::showWindow()
+{
+    if (m_shownOnce) {
+        QMainWindow::show();
+        return;
+    }
+    m_shownOnce = true;
+    if (!m_startFileName.isEmpty()) {
+        debugTrace(QStringLiteral("Quillhall show and open"));
+        QMainWindow::show();
+        showProgress();
+        const QFileInfo info(m_startFileName);
+        m_documentFolder = info.absolutePath();
+        applyRecentFileRecordHook(false);
+        ColorLinkListViewItem *root = m_tree->rootItem();
+        if (root)
+            root->setExpanded(false);
+        debugTrace(QStringLiteral("Load file"));
+        const int result = m_file.load(info.absoluteFilePath(), m_startLoadFlags, true);
+        debugTrace(QStringLiteral("End load file"));
+        if (root)
+            root->setExpanded(true);
+        if (result == LoadNothingRead)
+            m_documentFolder = QDir::currentPath();
+        applyRecentFileRecordHook(true);
+        treeDataModified(false);
+        hideProgress();
+        m_startFileName.clear();
+        updateStatusBarSlot(QString());
+        updateCaption();
+        if (root)
+            m_tree->updateVisualBranch(root, false);
+    } else {
+        applyRecentFileRecordHook(false);
+        if (!m_startText.isEmpty()) {
+            showProgress();
+            setBusy(true);
+            m_tree->setCurrentFormatVersion();
+            m_tree->loadDataFromStream(m_startText, themeOfRow(m_tree->currentVisualItem()), 0, m_progressBar,
+                                       QDateTime::currentDateTime(), QString(), true, nullptr, true, nullptr, false);
+            applyRecentFileRecordHook(true);
+            hideProgress();
+            setBusy(false);
+            m_startText.clear();
+        }
+        QMainWindow::show();
+    }
+    m_sideFiles.choose(m_file.path());
+    updateStatusBarSlot(QString());
+    m_sideFiles.startCountdown();
+    m_tree->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- DocumentWindow
+
+QString Quillhall::flushLeafWindows(QuillItem *theme, int mode)
+{
+    // No Leaf windows are opened yet.
+    Q_UNUSED(theme)
+    Q_UNUSED(mode)
+    return QString();
+}
+
+bool Quillhall::isReminderLocked() const
+{
+    QmrAction *lock = m_commands.value(QStringLiteral("LockReminder"));
+    return lock && lock->isChecked();
+}
+
+void Quillhall::setWindowUpdatesEnabled(QWidget *widget, bool on)
+{
+    QWidget *window = widget ? widget->window() : this;
+    if (window->updatesEnabled() != on)
+        window->setUpdatesEnabled(on);
+}
+
+bool Quillhall::isBusy() const
+{
+    return m_busy;
+}
+
+void Quillhall::setBusy(bool busy)
+{
+    m_busy = busy;
+}
+
+// ---- DocumentFileHost
+
+int Quillhall::writeDocument(QTextStream &stream, int flags, const QString &fileName, QString *messages,
+                             const QString &codecName, bool appendCrc)
+{
+    showProgress();
+    QString codec = codecName;
+    const int result = m_tree->saveDataToStream(stream, flags, m_progressBar, messages, fileName, nullptr,
+                                                !(flags & writeExportPages), codec, false, appendCrc, false);
+    hideProgress();
+    return result;
+}
+
+int Quillhall::loadDocument(const QString &path, int loadFlags)
+{
+    ColorLinkListViewItem *row = m_tree->currentVisualItem();
+    return m_tree->loadData(path, themeOfRow(row), loadFlags, m_progressBar, nullptr, false);
+}
+
+int Quillhall::documentFormatVersion() const
+{
+    QuillData *data = m_tree->quillData();
+    return data ? data->formatVersion() : 0;
+}
+
+void Quillhall::flushLeafWindows()
+{
+    flushLeafWindows(m_tree->quillData() ? m_tree->quillData()->root() : nullptr, LeafAskAndSave);
+}
+
+void Quillhall::rememberRecentFile(const QString &path)
+{
+    // The recent files keep the window's state once they exist.
+    Q_UNUSED(path)
+}
+
+void Quillhall::makeBackup()
+{
+    m_backups.backup(m_file.path());
+}
+
+void Quillhall::backup()
+{
+    if (!m_file.path().isEmpty())
+        m_backups.backup(m_file.path());
+}
+
+int Quillhall::modifiedState() const
+{
+    return m_tree->getModified();
+}
+
+void Quillhall::setModifiedState(int state)
+{
+    m_tree->setModified(state);
+    setCaption(state);
+}
+
+void Quillhall::saveAs()
+{
+    // "Save file as" comes with the file operations.
+}
+
+void Quillhall::documentWritten(const QByteArray &bytes, bool saved)
+{
+    m_sideFiles.documentWritten(bytes, saved);
+}
+
+// ---- SideFilesHost
+
+QString Quillhall::sideFilesTitle()
+{
+    return windowTitle();
+}
+
+QuillData *Quillhall::sideFilesDocument()
+{
+    return m_tree->quillData();
+}
+
+int Quillhall::writeSideFile(QTextStream &stream, int flags, const QString &specialName, QString *messages)
+{
+    // A side file is no change of the document: nothing of it may reach the undo steps.
+    const bool recording = m_tree->isUndoRedoEnabled();
+    m_tree->setUndoRedoEnabled(false);
+    const bool serialising = m_tree->isSerialising();
+    m_tree->setSerialising(true);
+    QString codec;
+    const int result = m_tree->saveDataToStream(stream, flags, nullptr, messages, specialName, nullptr, true, codec,
+                                                false, true, false);
+    m_tree->setSerialising(serialising);
+    m_tree->setUndoRedoEnabled(recording);
+    return result;
+}
+
+bool Quillhall::isAutosavePending()
+{
+    return m_tree->isAutosavePending();
+}
+
+void Quillhall::showAutosaveNotice(bool shown)
+{
+    updateStatusBarSlot(shown ? tr("Autosave...") : QString());
+}
+
+QList<LeafText> Quillhall::leafTexts()
+{
+    return {};
+}
+
+// ---- CloseCheckHost
+
+bool Quillhall::isBusyForClose() const
+{
+    return m_busy || m_file.isBusy();
+}
+
+void Quillhall::rememberRecentFile()
+{
+    rememberRecentFile(m_file.path());
+}
+
+bool Quillhall::finishRename()
+{
+    return m_tree->canClose();
+}
+
+bool Quillhall::closeLeafWindows()
+{
+    return true;
+}
+
+void Quillhall::dropLeafWindows()
+{
+}
+
+bool Quillhall::isTimingRunning() const
+{
+    return m_timing && m_timing->isWorking();
+}
+
+void Quillhall::stopTiming()
+{
+    if (m_timing)
+        m_timing->disableTiming();
+}
+
+bool Quillhall::settleChanges()
+{
+    return m_file.settleChanges();
+}
+
+// ---- SessionEndWindow
+
+bool Quillhall::isSessionEndDeferred() const
+{
+    return m_busy || m_file.isBusy() || m_sideFiles.gate().isAutosaveRunning();
+}
+
+void Quillhall::endSession()
+{
+    m_closeCheck.closeForSessionEnd();
+    if (QMRApplication *app = qmrApp())
+        app->removeMainWindow(this);
+    hide();
+}
+
+// ---- Closing
+
+void Quillhall::closeEvent(QCloseEvent *event)
+{
+    if (!m_closeCheck.canCloseDocument()) {
+        event->ignore();
+        return;
+    }
+    if (m_moveMode)
+        menuLocation();
+    event->accept();
+    if (QMRApplication *app = qmrApp())
+        app->removeMainWindow(this);
+}
+
+bool Quillhall::tryCloseWindow()
+{
+    return close();
+}
+
+void Quillhall::menuExit()
+{
+    close();
+}
+
+void Quillhall::menuCloseAll()
+{
+    if (QMRApplication *app = qmrApp())
+        app->closeAllWindows();
+}
+
+void Quillhall::menuSaveFile()
+{
+    m_file.save();
+    setCaption(m_tree->getModified());
+}
+
+void Quillhall::menuNewFile()
+{
+    if (QMRApplication *app = qmrApp()) {
+        if (ApplicationWindow *window = app->newMainWindow(QString(), 0, nullptr, "Main", Qt::Window))
+            window->showWindow();
+    }
+}
+
+// ---- Commands whose work comes with the file operations; disabled until then.
+
+void Quillhall::menuOpenFile() {}
+void Quillhall::menuReopenFile() {}
+void Quillhall::menuReopenLastFile() {}
+void Quillhall::menuSaveAsFile() {}
+void Quillhall::menuSaveBranch() {}
+void Quillhall::menuSaveBranchForRelease() {}
+void Quillhall::menuSaveBranchResolveLinks() {}
+void Quillhall::menuSaveOnly1Description() {}
+void Quillhall::menuSaveBranchWithoutHidden() {}
+void Quillhall::menuAppendFile() {}
+void Quillhall::menuMergeFile() {}
+void Quillhall::menuMergeCurrent() {}
+void Quillhall::menuKeyHelp() {}
+void Quillhall::updateRecentsMenu() {}
+
+// ---- Commands of the Leaf windows, timing, reminder and the miscellaneous
+// commands; disabled until their code comes.
+
+void Quillhall::menuSettings() {}
+void Quillhall::menuSymbols() {}
+void Quillhall::menuPortable() {}
+void Quillhall::menuAbout() {}
+void Quillhall::menuReadme() {}
+void Quillhall::menuUpdate() {}
+void Quillhall::menuLeaf() {}
+void Quillhall::menuClearTrash() {}
+void Quillhall::menuInformation() {}
+void Quillhall::beforeDeletingTheme(QuillItem *) {}
+void Quillhall::menuReminderSoundOperation(bool) {}
+void Quillhall::menuNewReminderTask() {}
+void Quillhall::EditReminderTask(const QString &) {}
+void Quillhall::menuTasksFromDate() {}
+void Quillhall::menuDelay() {}
+void Quillhall::updateDelayIcon(int) {}
+void Quillhall::appendTimingString(const QString &) {}
+void Quillhall::appendTextToROSource(const QString &) {}
+void Quillhall::setTimingEnabled(bool) {}
+
+void Quillhall::menuAdvices()
+{
+    if (QMRApplication *app = qmrApp())
+        app->showAdvices(true);
+}
+
+void Quillhall::gotoHome()
+{
+    if (QMRApplication *app = qmrApp())
+        app->gotoHome();
+}
+
