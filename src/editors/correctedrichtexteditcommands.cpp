@@ -110,12 +110,12 @@ const CommandRow commandRows[] = {
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Block attributes"),
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Block attributes"), nullptr},
     {Command::SpellAll, "RichSpellAll", ":/SpellAll",
-     QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Check the spelling of all words"), nullptr, nullptr},
+     QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Check the spelling of all words"), nullptr, SLOT(menuSpellAll())},
     {Command::Spell, "RichSpell", ":/SpellIsOff",
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Enable the spelling of current word"),
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit",
                        "Enable spell checking. Now spell checking is disabled"),
-     nullptr},
+     SLOT(menuSpellToggle())},
 };
 
 // The commands whose icons a change of the face sets again.
@@ -198,12 +198,13 @@ void CorrectedRichTextEdit::buildRichCommands()
     connectAssert(bool(connect(m_dictionaryCombo.data(), &MyComboBox::returnPressed, this,
                                [this] { setFocus(); })),
                   0, "CurrentSpellingDictCombo returnPressed()");
-    // The spelling is not built yet: its dictionary command stands in, disabled.
-    if (QmrAction *dictionary = createAction(this, QStringLiteral("RichChangeSpellingDict"), kacRichEdit);
-        dictionary != dummyAction()) {
-        dictionary->setEnabled(false);
-        addAction(dictionary);
-    }
+    // Several dictionaries are typed into it, separated by ",".
+    m_dictionaryCombo->setEditable(true);
+    m_dictionaryCombo->setInsertPolicy(QComboBox::NoInsert);
+    connectAssert(bool(connect(m_dictionaryCombo.data(), &MyComboBox::userSelectItem, this,
+                               &CorrectedRichTextEdit::dictChanged)),
+                  0, "CurrentSpellingDictCombo userSelectItem()");
+    addEditorCommand(this, "RichChangeSpellingDict", kacRichEdit, SLOT(gotoDict()), 0);
 
     for (const Command first : {Command::SpellAll, Command::Spell}) {
         const CommandRow &row = rowOf(first);
@@ -466,6 +467,7 @@ QMenu *CorrectedRichTextEdit::createContextMenu(const QPoint &position)
 
 void CorrectedRichTextEdit::contextMenuEvent(QContextMenuEvent *event)
 {
+    removeSpellMark();
     QMenu *menu = createContextMenu(event->pos());
     // It goes once the chosen entry has run.
     menu->setAttribute(Qt::WA_DeleteOnClose);

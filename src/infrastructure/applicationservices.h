@@ -52,6 +52,8 @@ class MainWindowHost
 public:
     virtual ~MainWindowHost();
     virtual QString dataFilePath() const = 0;
+    // The name of the theme the window shows; "" when it shows none.
+    virtual QString currentThemeName() const { return QString(); }
 
     // The status-bar progress bar, null when the window has none. Its
     // container shows it at the bar's width and hides it at width 0.
