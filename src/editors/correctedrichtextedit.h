@@ -28,6 +28,7 @@
 #include <memory>
 
 class MainWindowHost;
+class RichTextURLPropertyDialog;
 class SpellDialog;
 
 class QContextMenuEvent;
@@ -201,6 +202,10 @@ public:
     void updateDictionaryCombo();
     // Made by the first "spell all"; null before.
     SpellDialog *spellDialog() const;
+    // Made by the first link command; null before.
+    RichTextURLPropertyDialog *urlDialog() const;
+    // The absolute folder of the owner window's data file; "" without one.
+    QString documentFolder() const;
 
 public slots:
     // internal: put the text in at once, never after the wait, and leave it
@@ -272,6 +277,8 @@ public slots:
     void openUrlByContext();
     void copyUrlByContext();
 
+    void menuURL();
+    void menuClearURLs();
     void menuSpellToggle();
     void menuSpellAll();
     void gotoDict();
@@ -388,6 +395,7 @@ private:
     QTextEdit::ExtraSelection m_liveMark;
     QList<QTextEdit::ExtraSelection> m_wholeTextMarks;
     std::unique_ptr<SpellDialog> m_spellDialog;
+    RichTextURLPropertyDialog *m_urlDialog = nullptr;
     QString m_memoryIconNames[4];
     QTextCharFormat m_styleMemory;
     QTextCharFormat m_emptyStyle;

@@ -375,8 +375,8 @@ void TestTextEditWrapper::toolbarAndMenu()
 void TestTextEditWrapper::standInsAreDisabled()
 {
     RichFixture f;
-    const QStringList standIns{"RichImage", "RichIntegrateImage", "RichSeparateImage", "RichUrl",
-                               "RichDelUrl", "RichFont",           "RichBlockAttributes"};
+    const QStringList standIns{"RichImage", "RichIntegrateImage", "RichSeparateImage", "RichFont",
+                               "RichBlockAttributes"};
     for (const QString &name : EditorTest::commandNames(f.editor)) {
         QAction *action = EditorTest::action(f.editor, name);
         QCOMPARE(action->isEnabled(), !standIns.contains(name));
