@@ -8,6 +8,8 @@
 #include "qmraction.h"
 #include "qmrtoolbar.h"
 #include "settingid.h"
+#include "richtextfontpropertydialog.h"
+#include "richtextformatpropertydialog.h"
 #include "settings.h"
 #include "spelldialog.h"
 #include "texttohtml.h"

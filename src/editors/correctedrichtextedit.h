@@ -28,6 +28,8 @@
 #include <memory>
 
 class MainWindowHost;
+class RichTextFontPropertyDialog;
+class RichTextFormatPropertyDialog;
 class RichTextURLPropertyDialog;
 class SpellDialog;
 
@@ -204,6 +206,8 @@ public:
     SpellDialog *spellDialog() const;
     // Made by the first link command; null before.
     RichTextURLPropertyDialog *urlDialog() const;
+    RichTextFontPropertyDialog *fontDialog() const;
+    RichTextFormatPropertyDialog *formatDialog() const;
     // The absolute folder of the owner window's data file; "" without one.
     QString documentFolder() const;
 
@@ -277,6 +281,8 @@ public slots:
     void openUrlByContext();
     void copyUrlByContext();
 
+    void menuFont();
+    void menuProperties();
     void menuURL();
     void menuClearURLs();
     void menuSpellToggle();
@@ -396,6 +402,9 @@ private:
     QList<QTextEdit::ExtraSelection> m_wholeTextMarks;
     std::unique_ptr<SpellDialog> m_spellDialog;
     RichTextURLPropertyDialog *m_urlDialog = nullptr;
+    // Without a parent; they go with the editor.
+    std::unique_ptr<RichTextFontPropertyDialog> m_fontDialog;
+    std::unique_ptr<RichTextFormatPropertyDialog> m_formatDialog;
     QString m_memoryIconNames[4];
     QTextCharFormat m_styleMemory;
     QTextCharFormat m_emptyStyle;

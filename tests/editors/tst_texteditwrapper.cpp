@@ -375,8 +375,7 @@ void TestTextEditWrapper::toolbarAndMenu()
 void TestTextEditWrapper::standInsAreDisabled()
 {
     RichFixture f;
-    const QStringList standIns{"RichImage", "RichIntegrateImage", "RichSeparateImage", "RichFont",
-                               "RichBlockAttributes"};
+    const QStringList standIns{"RichImage", "RichIntegrateImage", "RichSeparateImage"};
     for (const QString &name : EditorTest::commandNames(f.editor)) {
         QAction *action = EditorTest::action(f.editor, name);
         QCOMPARE(action->isEnabled(), !standIns.contains(name));
