@@ -10,6 +10,7 @@
 #include "settingid.h"
 #include "richtextfontpropertydialog.h"
 #include "richtextformatpropertydialog.h"
+#include "richtextimageurldialog.h"
 #include "settings.h"
 #include "spelldialog.h"
 #include "texttohtml.h"

@@ -29,6 +29,7 @@
 
 class MainWindowHost;
 class RichTextFontPropertyDialog;
+class RichTextImageURLDialog;
 class RichTextFormatPropertyDialog;
 class RichTextURLPropertyDialog;
 class SpellDialog;
@@ -207,6 +208,20 @@ public:
     // Made by the first link command; null before.
     RichTextURLPropertyDialog *urlDialog() const;
     RichTextFontPropertyDialog *fontDialog() const;
+    RichTextImageURLDialog *imageDialog() const;
+
+    // Pictures. The sources, the positions just after the picture characters
+    // and the widths (0 without one) of the selection's pictures, or of the
+    // one before the cursor; the count.
+    int imagesInSelection(QStringList &sources, QList<int> &positions, QList<int> &widths);
+    // Each picture becomes a blank; the lists are emptied.
+    void replaceImagesByBlank(QStringList &sources, QList<int> &positions, QList<int> &widths);
+    void removeSelectedImages();
+    // Every picture of the selection whose file reads becomes its data URI,
+    // inside a link to "#" and its former path; null: the editor's cursor.
+    void integrateImages(QTextCursor *cursor);
+    // The file a picture source names, "./" meaning the data file's folder.
+    QString picturePath(const QString &source) const;
     RichTextFormatPropertyDialog *formatDialog() const;
     // The absolute folder of the owner window's data file; "" without one.
     QString documentFolder() const;
@@ -281,6 +296,9 @@ public slots:
     void openUrlByContext();
     void copyUrlByContext();
 
+    void menuImage();
+    void menuIntegrateImage();
+    void menuSeparateImage();
     void menuFont();
     void menuProperties();
     void menuURL();
@@ -405,6 +423,7 @@ private:
     // Without a parent; they go with the editor.
     std::unique_ptr<RichTextFontPropertyDialog> m_fontDialog;
     std::unique_ptr<RichTextFormatPropertyDialog> m_formatDialog;
+    std::unique_ptr<RichTextImageURLDialog> m_imageDialog;
     QString m_memoryIconNames[4];
     QTextCharFormat m_styleMemory;
     QTextCharFormat m_emptyStyle;

@@ -37,8 +37,6 @@ struct CommandRow
     const char *icon;
     const char *text;
     const char *statusTip;
-    // Null for the commands whose work is not built yet: they stand in the
-    // toolbar and the menu, disabled.
     const char *slot;
 };
 
@@ -50,13 +48,13 @@ const CommandRow commandRows[] = {
     {Command::Center, "RichCenter", ":/TextCenter", QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Center"),
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Center alignment"), SLOT(menuAlignCenter())},
     {Command::Image, "RichImage", ":/Image", QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Picture"),
-     QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Picture"), nullptr},
+     QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Picture"), SLOT(menuImage())},
     {Command::IntegrateImage, "RichIntegrateImage", ":/IntegratePicture",
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Integrate"), QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Integrate"),
-     nullptr},
+     SLOT(menuIntegrateImage())},
     {Command::SeparateImage, "RichSeparateImage", ":/SeparatePicture",
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Separate"), QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Separate"),
-     nullptr},
+     SLOT(menuSeparateImage())},
     {Command::Url, "RichUrl", ":/Url", QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "URL"),
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "URL"), SLOT(menuURL())},
     {Command::DelUrl, "RichDelUrl", ":/DelUrl", QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Delete URLs"),

@@ -36,7 +36,7 @@ private slots:
     void measuresTheDefaultMargin();
     void wrapperOutlivesItsPage();
     void toolbarAndMenu();
-    void standInsAreDisabled();
+    void everyCommandIsEnabled();
     void commandsByPlacement_data();
     void commandsByPlacement();
     void contextMenu_data();
@@ -370,18 +370,19 @@ void TestTextEditWrapper::toolbarAndMenu()
     QVERIFY(!f.editor->dictionaryCombo()->isEnabled());
 }
 
-// The commands whose work a later part of the editor builds stand in the
-// toolbar, the menu and the keys, disabled.
-void TestTextEditWrapper::standInsAreDisabled()
+// Every command of the rich editor works: none stands in disabled.
+void TestTextEditWrapper::everyCommandIsEnabled()
 {
     RichFixture f;
-    const QStringList standIns{"RichImage", "RichIntegrateImage", "RichSeparateImage"};
-    for (const QString &name : EditorTest::commandNames(f.editor)) {
+    const QStringList names = EditorTest::commandNames(f.editor);
+    for (const char *name : {"RichImage", "RichIntegrateImage", "RichSeparateImage", "RichUrl", "RichDelUrl",
+                                "RichFont", "RichBlockAttributes", "RichSpellAll", "RichSpell",
+                                "RichChangeSpellingDict"})
+        QVERIFY2(names.contains(name), name);
+    for (const QString &name : names) {
         QAction *action = EditorTest::action(f.editor, name);
-        QCOMPARE(action->isEnabled(), !standIns.contains(name));
+        QVERIFY2(action->isEnabled(), qPrintable(name));
     }
-    for (const QString &name : standIns)
-        QVERIFY2(EditorTest::action(f.editor, name), qPrintable(name));
     QCOMPARE(EditorTest::action(f.editor, "RichFont")->shortcut(), QKeySequence("Alt+F"));
 }
 
