@@ -47,8 +47,10 @@ QString imageFormatOfFile(const QString &path, QImage *image)
     QImage &target = image ? *image : scratchImage();
     if (!QFileInfo(path).isFile())
         return QString();
-    if (target.load(path))
-        return QFileInfo(path).suffix().toLower();
+    if (target.load(path)) {
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        return suffix.isEmpty() ? QString::fromLatin1(QImageReader(path).format()).toLower() : suffix;
+    }
     QStringList formats;
     for (const char *format : preferredImageFormats)
         formats << QString::fromLatin1(format);

@@ -291,9 +291,11 @@ void RichTextImageURLDialog::setAutoButton(bool enabled, const QString &caption)
 void RichTextImageURLDialog::showPreview(const QString &path, bool fitToView)
 {
     const QString absolute = absoluteSource(path);
-    QImage image;
-    if (!absolute.isEmpty())
-        image = loadSource(absolute);
+    if (absolute.isEmpty()) {
+        m_preview->clear();
+        return;
+    }
+    const QImage image = loadSource(absolute);
     const QString source = absolute.toHtmlEscaped();
     int width = 0;
     if (m_widthCheck->isChecked()) {

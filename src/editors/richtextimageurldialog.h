@@ -130,7 +130,7 @@ private:
 };
 
 // The picture format of the file: its suffix in lower case when it reads by
-// its own detection, else the first format it reads as (the picture is left
+// its own detection (the format found without a suffix), else the first format it reads as (the picture is left
 // in the image, when one is given); null when it is no picture.
 QString imageFormatOfFile(const QString &path, QImage *image = nullptr);
 // A name for a file of the picture folder made from a name that came from

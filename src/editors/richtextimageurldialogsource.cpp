@@ -195,6 +195,8 @@ void RichTextImageURLDialog::copyIntoPictureFolder(QString &source)
     }
     if (extension.isEmpty())
         extension = QFileInfo(absolute).suffix().toLower();
+    if (extension.isEmpty())
+        extension = imageFormatOfFile(absolute);
     const QString fileName = cleanBaseName(absolute) + QLatin1Char('.') + extension;
     QString target;
     if (!targetFolder.isEmpty() && QDir().mkpath(targetFolder)) {
@@ -306,11 +308,12 @@ void RichTextImageURLDialog::takeDownloadedPicture(const QByteArray &bytes, cons
         return;
     }
     file.close();
-    QString source = file.fileName();
+    const QString temporary = file.fileName();
+    QString source = temporary;
     loadPictureSource(source, true);
     // Not copied into the picture folder: the picture goes into the text itself,
     // since its file goes with the temporary folder.
-    if (editorSource(m_pathEdit->text()) == source || m_fullSource == source) {
+    if (source == temporary) {
         const QString extension = QFileInfo(fileName).suffix().toLower();
         m_pathEdit->setText(displaySource(bytesToDataUri(bytes, extension)));
         linkChanged();
