@@ -112,6 +112,8 @@ public:
     QString settingsThemeName() const { return m_settingsThemeName; }
     bool settingsThemeEnabled() const { return m_settingsThemeEnabled; }
     bool reminderThemeEnabled() const { return m_reminderThemeEnabled; }
+    // The reminder task editor turns it off while it works on the reminder theme.
+    void setReminderThemeEnabled(bool on) { m_reminderThemeEnabled = on; }
     void setSystemThemesEnabled(bool on);
     int itemCounter() const { return m_itemCounter; }
     int formatVersion() const { return m_formatVersion; }
@@ -334,6 +336,11 @@ public:
     // The theme when it lies in this document's tree, else null. The pointer
     // is only compared, never followed, so a stale one is safe.
     QuillItem *findItem(const QuillItem *theme) const;
+    // The theme setThemeName renamed last, while it is in the tree; else null.
+    QuillItem *lastChangedTheme() const { return findItem(m_lastChangedTheme); }
+    // Set by the views around a write of the tree into a buffer or a side file.
+    bool isSerialising() const { return m_serialising; }
+    void setSerialising(bool on) { m_serialising = on; }
     QList<QuillItem *> marksAndLinks(QuillItem *theme) const;
     static QuillItem *findInListByNumber(const QList<QuillItem *> &list, int number);
     bool canCodeBranch(QuillItem *theme) const;
@@ -657,6 +664,9 @@ private:
     QString m_editedDescription;
     int m_modifiedState = 0;
     bool m_isLoad = false;
+    bool m_serialising = false;
+    // Only compared: the theme may be gone.
+    const QuillItem *m_lastChangedTheme = nullptr;
     // Deletion: the themes destroyed while a list is deleted.
     QSet<const QuillItem *> *m_destroyedWatch = nullptr;
     // Data file: the load running, and the plaintext guard (while set, the

@@ -73,8 +73,10 @@ bool QuillData::setThemeName(QuillItem *theme, const QString &name)
     normalizeSpaces(cleaned);
     beginUndoSeries();
     theme->setText(QuillItem::colName, cleaned, true);
-    if (!m_isLoad)
+    if (!m_isLoad) {
+        m_lastChangedTheme = theme;
         emit updateHeaderWidth(theme);
+    }
     endUndoSeries();
     emitDataChangedIfIdle();
     return true;

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextCodec>
@@ -371,8 +372,9 @@ QString Settings::factoryTail(int id) const
     const QString quote = QStringLiteral("\"");
     switch (id) {
     case sidBackupDir:
-        return QStringLiteral("\t= \"") + QDir::homePath() + QLatin1Char('/') + QLatin1String(backupFolderName)
-               + quote;
+        // Copies of private notes belong in the user's own data folder.
+        return QStringLiteral("\t= \"") + QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+               + QLatin1Char('/') + QLatin1String(backupFolderName) + quote;
     case sidDescriptionTab:
         return QStringLiteral("\t= 30\t") + tr("//steps");
     case sidDescriptionWaitingTime:

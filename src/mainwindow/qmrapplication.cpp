@@ -5,6 +5,7 @@
 #include "diagnostics.h"
 #include "editorkeyactions.h"
 #include "filedownloader.h"
+#include "finddialog.h"
 #include "findlightdialog.h"
 #include "iconfaces.h"
 #include "interfacestyle.h"
@@ -14,6 +15,7 @@
 #include "mainwindowkeyactions.h"
 #include "myregistry.h"
 #include "qmr.h"
+#include "qmraction.h"
 #include "reminderkeyactions.h"
 #include "settingid.h"
 #include "settings.h"
@@ -543,6 +545,54 @@ FindLightDialog *QMRApplication::mainFindLightDialog()
     else
         m_lightFindDialog->disconnect();
     return m_lightFindDialog.get();
+}
+
+FindDialog *QMRApplication::findDialog(ApplicationWindow *window)
+{
+    QWidget *widget = window ? window->widget() : nullptr;
+    if (!widget)
+        return nullptr;
+    // The pairs of windows that left the list go; their dialogs go with the windows.
+    for (int i = m_findDialogs.size() - 1; i >= 0; --i) {
+        const FindDialogPair &pair = m_findDialogs.at(i);
+        if (!pair.window || !pair.dialog || !windowOf(pair.window))
+            m_findDialogs.removeAt(i);
+    }
+    for (const FindDialogPair &pair : qAsConst(m_findDialogs)) {
+        if (pair.dialog->parentWidget() == widget)
+            return pair.dialog;
+    }
+    auto *dialog = new FindDialog(window->windowSettings(), false, widget);
+    dialog->setHistories(&m_findHistory, &m_replaceHistory);
+    dialog->setParas(&m_findParas);
+    const struct
+    {
+        const char *signal;
+        const char *slot;
+        int code;
+        const char *label;
+    } connections[] = {
+        {SIGNAL(findAction()), SLOT(findAction()), 9543, "a164"},
+        {SIGNAL(stopAction()), SLOT(menuBreakFindReplace()), 9544, "a165"},
+        {SIGNAL(replaceAction()), SLOT(replaceAction()), 9545, "a166"},
+        {SIGNAL(hided()), SLOT(hideFindDialog()), 9546, "a167"},
+        {SIGNAL(logCleared()), SLOT(findLogCleared()), 9547, "a168"},
+        {SIGNAL(needGoToLine(int,bool)), SLOT(goToFindLogLine(int,bool)), 9548, "a169"},
+        {SIGNAL(needNote(int,int)), SLOT(noteFindLogLines(int,int)), 9550, "a1691"},
+    };
+    for (const auto &connection : connections)
+        connectAssert(bool(connect(dialog, connection.signal, widget, connection.slot)), connection.code,
+                      connection.label);
+    dialog->installFilters(this);
+    // The window's own command for the log works once there is a log.
+    if (KeyAction *command = findKeyAction(QStringLiteral("LogOfSearch"), kacMainWindow)) {
+        for (QmrAction *action : qAsConst(command->actions)) {
+            if (action->parent() == widget)
+                action->setEnabled(true);
+        }
+    }
+    m_findDialogs.append({widget, dialog});
+    return dialog;
 }
 
 void QMRApplication::showAdvices(bool force)

@@ -2,6 +2,8 @@
 
 #include "applicationservices.h"
 #include "applicationwindow.h"
+#include "finddialog.h"
+#include "stringlist.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -90,6 +92,12 @@ public:
     LogDialog *syslog() const { return m_syslog; }
     QIcon applicationIcon();
     FindLightDialog *mainFindLightDialog();
+    // The window's find dialog, made with the window as its parent on first
+    // use; all dialogs edit the one shared request and histories.
+    FindDialog *findDialog(ApplicationWindow *window);
+    FindDialog::Paras &findParas() { return m_findParas; }
+    StringList &findHistory() { return m_findHistory; }
+    StringList &replaceHistory() { return m_replaceHistory; }
     void showAdvices(bool force);
 
     int languageIndex() const { return m_languageIndex; }
@@ -188,6 +196,16 @@ private:
     bool m_firstStart = true;
     mutable QFont m_faceFont;
     std::unique_ptr<FindLightDialog> m_lightFindDialog;
+    FindDialog::Paras m_findParas;
+    StringList m_findHistory;
+    StringList m_replaceHistory;
+    // Each window's find dialog; the dialog goes with its window.
+    struct FindDialogPair
+    {
+        QPointer<QWidget> window;
+        QPointer<FindDialog> dialog;
+    };
+    QList<FindDialogPair> m_findDialogs;
     QIcon m_applicationIcon;
     // The portable settings store reads and writes "settings.qmr" through it.
     std::unique_ptr<LocalSettingsDataFile> m_localSettingsFile;

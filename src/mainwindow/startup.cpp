@@ -2,6 +2,7 @@
 
 #include "qmr.h"
 #include "qmrapplication.h"
+#include "sessionsignals.h"
 #include "singleinstance.h"
 
 #include <QFile>
@@ -185,6 +186,8 @@ int runProgram(int argc, char **argv)
         app.addStartupError(QMRApplication::tr("Later starts cannot reach this one: %1").arg(instance.errorString()));
     app.setSingleInstance(&instance);
     app.init();
+    // Before the windows load their files: a crash or a signal during a load finds them in place.
+    installSafetyHandlers(app);
     app.openStartWindows(arguments);
     debugTrace(QStringLiteral("start"));
     app.exec();

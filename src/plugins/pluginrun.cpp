@@ -197,7 +197,7 @@ QuillItem *PluginRun::skipResult(QuillItem *theme) const
 
 bool PluginRun::isPassedOver(QuillItem *theme) const
 {
-    if (isProtectedFromPlugins(m_doc, theme))
+    if (isProtectedFromBulkEdits(m_doc, theme))
         return true;
     // Copies outside an encrypted branch would hold its plaintext in the clear.
     return m_inNewTheme && theme != m_start && m_doc->isCoded(theme);
@@ -350,7 +350,7 @@ PluginEditor::~PluginEditor() = default;
 
 PluginRunWindow::~PluginRunWindow() = default;
 
-bool isProtectedFromPlugins(QuillData *doc, QuillItem *theme)
+bool isProtectedFromBulkEdits(QuillData *doc, QuillItem *theme)
 {
     return doc && theme && (doc->isTrash(theme) || doc->isCodedText(theme));
 }
@@ -366,7 +366,7 @@ void runPlugin(PluginRunWindow &window, int index, int mode, const MultipleSelec
         // Refused like the Leaf command, before the plug-in asks anything.
         DocumentLock lock(window);
         QuillItem *target = runTarget(lock.doc(), window.currentTheme(), mode, selection);
-        if (isProtectedFromPlugins(lock.doc(), target)) {
+        if (isProtectedFromBulkEdits(lock.doc(), target)) {
             showWarning(runText(deniedText), window.pluginWindow());
             return;
         }

@@ -61,6 +61,7 @@ void runPlugin(PluginRunWindow &window, int index, int mode, const MultipleSelec
 // The choices of an accepted plug-ins dialog, run.
 void plParseAndDo(PluginRunWindow &window, const PluginsDialog &dialog);
 
-// A theme no plug-in touches: the Trash, and every theme whose text is still
-// enciphered (a closed encrypted branch and what it holds).
-bool isProtectedFromPlugins(QuillData *doc, QuillItem *theme);
+// A theme that no plug-in run and no replace over the tree touches: the
+// Trash, and every theme whose text is still enciphered (a closed encrypted
+// branch and what it holds).
+bool isProtectedFromBulkEdits(QuillData *doc, QuillItem *theme);

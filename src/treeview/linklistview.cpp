@@ -1,19 +1,20 @@
 // The tree view's binding to its document: construction and destruction,
-// the document lock, the edit bracket, undo and redo, and the type pane's
-// commands.
+// the document lock, the edit bracket, and the type pane's commands.
 
 #include "linklistview.h"
 
+#include "branchinstring.h"
 #include "colorlinklistviewitem.h"
 #include "debuglog.h"
 #include "diagnostics.h"
-#include "documentwindow.h"
 #include "linklistviewlock.h"
 #include "linklistviewwidget.h"
 #include "nameeditor.h"
 #include "qmr.h"
 #include "qmraction.h"
 #include "quilldata.h"
+#include "reminderscheduler.h"
+#include "settingid.h"
 #include "settings.h"
 #include "themeicons.h"
 #include "treekeyactions.h"
@@ -23,6 +24,7 @@
 #include <QHeaderView>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -62,17 +64,38 @@ LinkListView::LinkListView(QWidget *mainWindow, QuillData *data, QWidget *parent
     // One line per row: the tree finds rows by their position without measuring them.
     setUniformRowHeights(true);
 
+    m_copyBuffer = std::make_unique<BranchInString>();
     m_nameEditor = new NameEditor(this);
     m_nameEditor->setObjectName(QStringLiteral("newNameEditBox"));
+    connectAssert(bool(connect(m_nameEditor, &NameEditor::accept, this, &LinkListView::nameEditorAccepted)), 0,
+                  "LinkListView::nameEditorAccepted");
+    connectAssert(bool(connect(m_nameEditor, &NameEditor::reject, this, &LinkListView::nameEditorClosed)), 0,
+                  "LinkListView::nameEditorClosed");
     m_nameEditor->hide();
 
+    connectAssert(bool(connect(this, &QTreeWidget::currentItemChanged, this, &LinkListView::onCurrentChanged)), 0,
+                  "LinkListView::onCurrentChanged");
+    connectAssert(bool(connect(this, &QTreeWidget::itemDoubleClicked, this, &LinkListView::_doubleClicked)), 0,
+                  "LinkListView::_doubleClicked");
+    connectAssert(bool(connect(this, &QTreeWidget::itemDoubleClicked, this, &LinkListView::_itemDoubleClicked)), 0,
+                  "LinkListView::_itemDoubleClicked");
+    connectAssert(bool(connect(this, &QTreeWidget::itemClicked, this, &LinkListView::_itemClicked)), 0,
+                  "LinkListView::_itemClicked");
+    connectAssert(bool(connect(this, &QTreeWidget::itemEntered, this, &LinkListView::_onItem)), 0,
+                  "LinkListView::_onItem");
+    connectAssert(bool(connect(this, &QAbstractItemView::viewportEntered, this, &LinkListView::_onViewport)), 0,
+                  "LinkListView::_onViewport");
     connectAssert(bool(connect(this, &QTreeWidget::itemExpanded, this, &LinkListView::_expanded)), 18047,
                   "LinkListView038");
     connectAssert(bool(connect(this, &QTreeWidget::itemCollapsed, this, &LinkListView::_collapsed)), 18048,
                   "LinkListView039");
-    connectAssert(bool(connect(this, &QTreeWidget::currentItemChanged, this, &LinkListView::onCurrentChanged)), 0,
-                  "LinkListView::onCurrentChanged");
     connectDocument();
+    m_historyTimer = new QTimer(this);
+    connectAssert(bool(connect(m_historyTimer, &QTimer::timeout, this,
+                               &LinkListView::insertCurItemInUsageHistoryList)),
+                  0, "LinkListView::insertCurItemInUsageHistoryList");
+    createActions();
+    buildMenus();
     if (!themePixmapsExist())
         createThemePixmaps(font());
     setIconSize(iconSizeForFont(font()));
@@ -123,6 +146,17 @@ void LinkListView::connectDocument()
                   "LinkListView::beforeDeleteItem");
     connectAssert(bool(connect(m_data, &QuillData::cleared, this, &LinkListView::documentCleared)), 0,
                   "LinkListView::documentCleared");
+    connectAssert(bool(connect(m_data, &QuillData::beforeMoveItem, this, &LinkListView::beforeMoveItem)), 0,
+                  "LinkListView::beforeMoveItem");
+    connectAssert(bool(connect(m_data, &QuillData::updateHeaderWidth, this, &LinkListView::updateHeaderWidth)), 0,
+                  "LinkListView::updateHeaderWidth");
+    connectAssert(bool(connect(m_data, &QuillData::updateHeaderWidthByChildren, this,
+                               &LinkListView::updateHeaderWidthByChildren)),
+                  0, "LinkListView::updateHeaderWidthByChildren");
+    // The scheduler is a QObject of the reminder library, which lies above the view.
+    if (auto *reminder = dynamic_cast<QObject *>(m_data->reminder()))
+        connectAssert(bool(connect(reminder, SIGNAL(needUpdateDelayIcon(int)), this, SLOT(updateDelay(int)))), 0,
+                      "LinkListView::updateDelay");
     if (m_settings)
         connectAssert(bool(connect(m_settings, &Settings::invalidSettings, m_data, &QuillData::settingsError)), 18050,
                       "LinkListView041");
@@ -196,82 +230,45 @@ void LinkListView::closeNameEditor()
 {
     if (!m_nameEditor || m_nameEditor->isHidden())
         return;
+    // The box's accept stores the name and closes the edit.
     m_nameEditor->finishEdit(true);
-    emit changeThemeNameEditState(false);
-}
-
-void LinkListView::menuDeleteUndoRedo()
-{
-    // An operation that is still open may hold themes of the history: the
-    // clear waits for its end.
-    forwardToDocument(this, [](QuillData *document) { document->undoRedo()->requestClear(); });
-}
-
-void LinkListView::undo()
-{
-    undoRedoStep(true);
-}
-
-void LinkListView::redo()
-{
-    undoRedoStep(false);
-}
-
-void LinkListView::undoRedoStep(bool undoStep)
-{
-    DataLock lock(this);
-    QuillData *document = lock.data();
-    if (!document)
-        return;
-    if (DocumentWindow *window = documentWindowOf(m_mainWindow)) {
-        const QString leaves = window->flushLeafWindows(document->root(), DocumentWindow::LeafList);
-        if (!leaves.isEmpty()
-            && !askQuestion(tr("Need close leaves: %1.  It close leaves WITHOUT saving changes. Close leaves WITHOUT "
-                               "saving changes?")
-                                .arg(leaves),
-                            m_mainWindow))
-            return;
-    }
-    if (QuillItem *current = themeOfRow(currentVisualItem()))
-        document->setLastTouchedItem(current);
-    if (undoStep)
-        document->undo();
-    else
-        document->redo();
-    // The document's end of the step has brought the rows in line; the theme
-    // the step touched is shown. One that the step took out has no row.
-    if (ColorLinkListViewItem *row = validateItem(document->lastTouchedItem(), MakeRow)) {
-        setCurrentItem(row);
-        scrollToItem(row);
-    }
 }
 
 void LinkListView::pressPlain()
 {
+    finishRename();
     if (m_typePane)
         m_typePane->pressType(TextPlain);
 }
 
 void LinkListView::pressRich()
 {
+    finishRename();
     if (m_typePane)
         m_typePane->pressType(TextRich);
 }
 
 void LinkListView::pressHtml()
 {
+    finishRename();
     if (m_typePane)
         m_typePane->pressType(TextHtml);
 }
 
 void LinkListView::pressTable()
 {
+    finishRename();
     if (m_typePane)
         m_typePane->pressType(TextTable);
 }
 
 void LinkListView::nextSecond()
 {
+}
+
+void LinkListView::updateDelay(int secondsLeft)
+{
+    emit needUpdateDelayIcon(secondsLeft);
 }
 
 void LinkListView::onCurrentChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous)
@@ -291,6 +288,15 @@ void LinkListView::onCurrentChanged(QTreeWidgetItem *current, QTreeWidgetItem *p
 
 void LinkListView::noteCurrentTheme(QuillItem *theme)
 {
+    // With a waiting time only a theme the user stays on reaches the history:
+    // passing rows with the arrow keys does not fill it.
+    const int wait = m_settings ? m_settings->iValue(sidDescriptionWaitingTime) : 0;
+    if (wait > 0) {
+        m_historyTimer->start(wait);
+    } else {
+        m_historyTimer->stop();
+        insertItemInUsageHistoryList(theme);
+    }
     m_previousTheme = m_currentTheme;
     m_currentTheme = theme;
 }
@@ -331,29 +337,77 @@ void LinkListView::beforeDeleteItem(QuillItem *theme)
     if (!document)
         return;
     ColorLinkListViewItem *row = rowOf(theme);
-    if (theme != document->root()) {
-        // The current row leaves the branch first: to the next sibling, else
-        // the previous one, else the parent.
-        if (row && containsCurrentRow(row)) {
-            ColorLinkListViewItem *next = row->nextSibling();
-            if (!next)
-                next = row->prevSibling();
-            if (!next)
-                next = row->parentItem();
-            if (next) {
-                makeCurrentRow(next);
-                scrollToItem(next);
-            }
+    if (theme != document->root() && row && containsCurrentRow(row)) {
+        // The current row leaves the branch first. The user's Delete goes to
+        // the previous sibling, else the parent; a delete of the document's
+        // own to the next sibling, else the previous one, else the parent.
+        ColorLinkListViewItem *next = m_commandDeleting ? row->prevSibling() : row->nextSibling();
+        if (!next && !m_commandDeleting)
+            next = row->prevSibling();
+        if (!next)
+            next = row->parentItem();
+        if (next) {
+            makeCurrentRow(next);
+            scrollToItem(next);
         }
-        removeFromItemList(m_markedThemes, theme);
     }
-    if (m_ensureVisibleTheme == theme)
-        m_ensureVisibleTheme = nullptr;
-    if (m_previousTheme == theme)
-        m_previousTheme = nullptr;
+    // A rename inside the branch has nothing left to rename.
+    if (m_renamedItem && isInThemeBranch(m_renamedItem, theme))
+        cancelRename();
+    forgetHeldThemes({theme});
     // The rows of its branch go with it.
     deleteVisualItem(row);
     emit itemWillRemoved(theme);
+}
+
+void LinkListView::forgetCommandState()
+{
+    m_cutItem = nullptr;
+    m_copyItem = nullptr;
+    m_copyCount = 0;
+    m_copyList.clear();
+    m_copyNames.clear();
+    m_copyBuffer->clear();
+    m_copyItemName.clear();
+    cancelRename();
+    m_moveLeftParent = nullptr;
+    m_history.clear();
+}
+
+bool LinkListView::isInThemeBranch(const QuillItem *theme, const QuillItem *branch) const
+{
+    for (const QuillItem *up = theme; up; up = up->parent()) {
+        if (up == branch)
+            return true;
+    }
+    return false;
+}
+
+void LinkListView::forgetHeldThemes(const QSet<const QuillItem *> &gone)
+{
+    // The themes are only compared: they may be gone already.
+    const auto isGone = [&gone](const QuillItem *theme) { return gone.contains(theme); };
+    m_markedThemes.erase(std::remove_if(m_markedThemes.begin(), m_markedThemes.end(), isGone), m_markedThemes.end());
+    if (isGone(m_cutItem))
+        m_cutItem = nullptr;
+    if (isGone(m_copyItem))
+        setCopyItem(nullptr);
+    for (int i = m_copyList.size() - 1; i >= 0; --i) {
+        if (isGone(m_copyList.at(i))) {
+            m_copyList.removeAt(i);
+            if (i < m_copyNames.size())
+                m_copyNames.removeAt(i);
+        }
+    }
+    if (m_copyCount != 0)
+        m_copyCount = m_copyList.size();
+    m_history.removeIf(isGone);
+    if (isGone(m_ensureVisibleTheme))
+        m_ensureVisibleTheme = nullptr;
+    if (isGone(m_previousTheme))
+        m_previousTheme = nullptr;
+    if (isGone(m_renamedItem))
+        cancelRename();
 }
 
 void LinkListView::dataChangedLLV()
@@ -377,20 +431,27 @@ void LinkListView::dataChangedLLV()
 
 void LinkListView::forgetThemesOutsideTree()
 {
-    // Undo and redo take themes out without telling: a theme the view holds
-    // and that has no row is looked for in the tree, by its address only.
-    const bool marksUnseen = std::any_of(m_markedThemes.cbegin(), m_markedThemes.cend(),
-                                         [this](const QuillItem *theme) { return !rowOf(theme); });
-    const bool ensureUnseen = m_ensureVisibleTheme && !rowOf(m_ensureVisibleTheme);
-    if (!marksUnseen && !ensureUnseen)
+    // Undo and redo take themes out without telling, and the undo history
+    // frees them later. A theme the view holds and that has no row is looked
+    // for in the tree, by its address only; every row shows a theme of the tree.
+    QSet<const QuillItem *> unseen;
+    const auto note = [this, &unseen](const QuillItem *theme) {
+        if (theme && !rowOf(theme))
+            unseen.insert(theme);
+    };
+    for (const QuillItem *theme : qAsConst(m_markedThemes))
+        note(theme);
+    for (const QuillItem *theme : qAsConst(m_copyList))
+        note(theme);
+    for (const QuillItem *theme : m_history.entries())
+        note(theme);
+    for (const QuillItem *theme : {m_cutItem, m_copyItem, m_renamedItem, m_ensureVisibleTheme, m_previousTheme})
+        note(theme);
+    if (unseen.isEmpty())
         return;
-    QSet<const QuillItem *> inTree;
     QuillItem *root = m_data->root();
-    for (QuillItem *theme = root; theme; theme = theme->nextInBranch(root))
-        inTree.insert(theme);
-    m_markedThemes.erase(std::remove_if(m_markedThemes.begin(), m_markedThemes.end(),
-                                        [&inTree](const QuillItem *theme) { return !inTree.contains(theme); }),
-                         m_markedThemes.end());
-    if (m_ensureVisibleTheme && !inTree.contains(m_ensureVisibleTheme))
-        m_ensureVisibleTheme = nullptr;
+    for (QuillItem *theme = root; theme && !unseen.isEmpty(); theme = theme->nextInBranch(root))
+        unseen.remove(theme);
+    if (!unseen.isEmpty())
+        forgetHeldThemes(unseen);
 }

@@ -12,29 +12,49 @@
 // linklistviewrows.cpp (lazy rows and contents owners),
 // linklistviewexpand.cpp (expanding, collapsing, window state) and
 // linklistviewicons.cpp (icons and painting). Commands go into topic files of
-// their own; linklistviewlock.h gives them the lock guard.
+// their own: linklistviewactions.cpp (the actions and menus),
+// linklistviewedit.cpp (insert, move, rename), linklistviewclipboard.cpp
+// (cut, copy, paste, delete, the Trash), linklistviewmarks.cpp (the marked
+// themes, marks and links, encryption), linklistviewnavigation.cpp (the
+// current row, the usage history, hover texts) and linklistviewundo.cpp (undo,
+// redo and the editing state). linklistviewlock.h gives them the lock guard.
 
 #include "documentview.h"
 #include "recentfilerecord.h"
 #include "treewidget.h"
+#include "usagehistory.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class BranchInString;
 class ColorLinkListViewItem;
 class LinkListViewWidget;
 class NameEditor;
+class QAction;
+class QDateTime;
+class QDir;
+class QFont;
+class QMenu;
 class QProgressBar;
+class QTextStream;
+class QTimer;
 class QTreeWidgetItem;
 class QuillData;
 class QuillItem;
+class ReminderScheduler;
 class Settings;
+class ThemeTag;
 class UndoRedo;
+struct BranchStatistics;
 
 class LinkListView : public TreeWidget, public DocumentView
 {
@@ -99,20 +119,150 @@ public:
     void closeNameEditor();
 
     // Calls forwarded to the document (neutral results without one).
-    int loadData(const QString &fileName, QuillItem *theme, int flags, QProgressBar *progressBar, QuillItem *other,
-                 bool silent);
-    int saveDataToFile(const QString &path, int flags);
-    QString getThemePath(const QuillItem *theme, bool topLevelAlone);
-    void setUndoRedoEnabled(bool on);
+    // Theme tests and reads.
     int getThemeType(QuillItem *theme);
+    bool isPlainTheme(QuillItem *theme);
+    bool isRichTheme(QuillItem *theme);
+    bool isHtmlTheme(QuillItem *theme);
+    bool isTableTheme(QuillItem *theme);
+    bool isTrash(QuillItem *theme);
     bool isCodedText(QuillItem *theme);
+    bool isCoded(QuillItem *theme);
+    static bool isLinkItem(const QuillItem *theme);
+    bool hasSameMark(QuillItem *a, QuillItem *b);
     QuillItem *findMark(QuillItem *theme);
+    QuillItem *findMarkOfVisualItem(ColorLinkListViewItem *row);
+    int getLevel(QuillItem *theme);
+    QuillItem *findLastDescendant(QuillItem *theme);
+    QDate getDateModification(QuillItem *theme);
+    QDate getDateCreation(QuillItem *theme);
+    static QDate parseDate(const QString &text);
+    QString getThemeLocation(QuillItem *theme, bool fromRoot);
+    QString getThemePath(const QuillItem *theme, bool topLevelAlone);
+    QString escapeSystemThemeName(const QString &name);
+    QString tableHeader(QuillItem *theme);
+    QList<int> tableColumnsWidth(QuillItem *theme);
     int getScrollDescriptionPosition(QuillItem *theme);
     int getDescriptionPosition(QuillItem *theme);
+    QString themeTagText(const ThemeTag &tag);
+    // 0 saved, 1 modified, 2 autosaved; -1 without a document.
+    int getModified();
+    // Changes neither saved nor autosaved.
+    bool isAutosavePending();
+    bool hasPassword();
+    int getUndoStepCount();
+    int getRedoStepCount();
+    int getUndoActionCount();
+    int getRedoActionCount();
+    bool isUndoRedoIdle();
+    QuillData *getCompanionData();
+    ReminderScheduler *getReminder();
+    QuillItem *existingReminderTheme();
+    QuillItem *reminderTheme();
+    QuillItem *getPreviousItem();
+
+    // Changes, each recorded for undo where the document records it.
+    QuillItem *insertTopChild(QuillItem *parent, const QString &name, const QString &text);
+    QuillItem *insertBottomChild(QuillItem *parent, const QString &name, const QString &text);
+    bool setDescription(QuillItem *theme, const QString &text, bool touchDate);
+    bool setThemeName(QuillItem *theme, const QString &name);
+    void setTableHeader(QuillItem *theme, const QString &name);
+    void setTableColumnsWidth(QuillItem *theme, const QList<int> &widths);
+    void exchangeTableHeader(const QString &from, const QString &to, QuillItem *theme, int walkOption);
+    void setDescriptionPosition(QuillItem *theme, int position);
+    void setScrollDescriptionPosition(QuillItem *theme, int value);
+    bool changeDateCreation(QuillItem *theme, const QDate &date);
+    bool changeDateModification(QuillItem *theme, const QDate &date);
     void changeBranchType(int type, QuillItem *theme);
     bool setCurrentThemeType(int type);
+    // The kind of the given theme: a Leaf window saves the kind of its own theme.
+    bool setThemeType(QuillItem *theme, int type);
+    bool deleteForever(QuillItem *theme, bool linksAnswer);
+    QuillItem *newItem();
+    void mergeBranch(QuillItem *target, QuillItem *branch);
+    void insertDirTree(const QDir &folder, QProgressBar *progressBar, QuillItem *theme);
+    bool generateTree(QuillItem *theme);
+    void setModified(int state);
+    bool setListenClipboard(bool on);
+    void setCurrentFormatVersion();
+    void setTrashEnabled(bool on);
+    void updateSettingsTheme(bool onlyDifferences);
+    void setUndoRedoEnabled(bool on);
     void applyReminderSettings();
-    QuillItem *getPreviousItem();
+    void setReminderDelay(int minutes, const QString &text);
+    void setTrackReminderTheme(bool on);
+    bool reloadReminderTasks();
+    bool tasksFromDate(const QDate &date);
+    // Marks or unmarks the row's theme (the find log marks what it found).
+    bool selectVisualItem(ColorLinkListViewItem *row, bool toggle);
+
+    // Files and streams.
+    int loadData(const QString &fileName, QuillItem *theme, int flags, QProgressBar *progressBar, QuillItem *other,
+                 bool silent);
+    bool loadDataFromStream(const QString &text, QuillItem *parent, int flags, QProgressBar *progressBar,
+                            const QDateTime &fileTime, const QString &fileName, bool crcOk, QuillItem *other,
+                            bool restoreView, const QList<QuillItem *> *list, bool asCurrent);
+    int saveDataToFile(const QString &path, int flags);
+    // The document's writer with the current theme and the marked themes of the view.
+    int saveDataToStream(QTextStream &stream, int flags, QProgressBar *progressBar, QString *log,
+                         const QString &fileName, QuillItem *branchRoot, bool writeHeader, QString &codecName,
+                         bool useMarked, bool writeCrc, bool insideCoded);
+    // The same from the given theme and list.
+    int saveDataToStreamFrom(QTextStream &stream, QuillItem *theme, const QList<QuillItem *> *list, int flags,
+                             QProgressBar *progressBar, QString *log, const QString &fileName,
+                             QuillItem *branchRoot, bool writeHeader, QString &codecName, bool useMarked,
+                             bool writeCrc, bool insideCoded);
+
+    // Status and information.
+    // The current theme's name and what is marked for cut or copy.
+    QString getStatusText() const;
+    void showBranchInformation(ColorLinkListViewItem *row);
+    BranchStatistics branchStatistics(BranchStatistics *accumulator, QuillItem *theme, int walkOption);
+
+    // The command's action of the view, or null; named as the key commands are.
+    QAction *commandAction(const QString &name) const;
+    QMenu *contextMenu() const { return m_contextMenu; }
+    QMenu *insertPopup() const { return m_insertPopup; }
+    QAction *clearTrashAction() const { return m_clearTrashAction; }
+
+    // Cut and copy.
+    QuillItem *cutItem() const { return m_cutItem; }
+    QuillItem *copyItem() const { return m_copyItem; }
+    int copyCount() const { return m_copyCount; }
+    const QList<QuillItem *> &copyList() const { return m_copyList; }
+    QString copyItemName() const { return m_copyItemName; }
+    QString copyBufferText() const;
+    void setCopyItem(QuillItem *theme);
+    void pasteAs(int code);
+    // The largest clipboard text pasted as themes, in characters.
+    static int clipboardPasteLimit();
+
+    // Renaming.
+    QuillItem *renamedItem() const { return m_renamedItem; }
+    bool isNameEditorOpen() const { return m_nameEditorOpen; }
+    // Opens the rename box over the row; -1 for both selects the whole name.
+    void editItemName(ColorLinkListViewItem *row, int cursorPosition, int selectionLength);
+    void focusNameEditor();
+    // Finishes an open rename, keeping the typed name; always true.
+    bool canClose();
+
+    // The marked themes.
+    bool selectItem(ColorLinkListViewItem *row);
+    bool deselectItem(ColorLinkListViewItem *row);
+    bool toggleItemSelection(ColorLinkListViewItem *row, bool toggle);
+    void refreshAllRows();
+    ColorLinkListViewItem *markRowOfTheme(QuillItem *theme, bool findOnly);
+    ColorLinkListViewItem *nextLinkRow(QuillItem *theme);
+
+    // The usage history and names.
+    const UsageHistory &usageHistory() const { return m_history; }
+    QTimer *historyTimer() const { return m_historyTimer; }
+    void insertItemInUsageHistoryList(QuillItem *theme);
+    QString getThemeName(QuillItem *theme);
+    QString getVisualItemName(ColorLinkListViewItem *row);
+    QString getCurrentThemeName();
+    void applyFont(const QFont &font);
+    void installEventFilters(QObject *filter);
 
     // Rows. rowOf is the index: constant time, and null for a theme without row.
     ColorLinkListViewItem *rowOf(const QuillItem *theme) const;
@@ -174,19 +324,45 @@ public:
     RecentFileRecord getRecentFileRecord();
     void applyRecentFileRecord(const RecentFileRecord *record);
 
-    // The view's own undo and redo: the Leaf windows are asked about first,
-    // and the theme the step touched becomes current.
-    void undo();
-    void redo();
-    void menuDeleteUndoRedo();
+    // The editing state of the document, kept by the main window through the view.
+    bool isUndoRedoEnabled();
+    // No edit bracket of the document is open; asked without the lock.
+    bool isEditTreeFinished() const;
+    void setSerialising(bool on);
+    bool isSerialising();
+    // The theme's text; withEditorText asks the editor for its text first.
+    QString getDescription(QuillItem *theme, bool withEditorText);
+    // The editor's answer to the document's needEditedDescription.
+    void putEditedDescription(const QString &text);
+    void reminderSoundOperation(bool off);
 
 signals:
     void changeThemeNameEditState(bool open);
     void themeChanged(ColorLinkListViewItem *row);
     void itemWillRemoved(QuillItem *theme);
     void dataChangedSignal();
+    // Before a command reads or changes the tree: the editor stores its text.
+    void storeEditBoxTextSignal();
+    void updateStatusBar(const QString &text);
+    void needEditThemeName();
+    void menuSaveOrdinar();
+    void menuSaveRelease();
+    void menuSaveOnly1Description();
+    void menuSaveResolveLinks();
+    void menuWhollyBranch();
+    void menuBranchAsCppToClipboard();
+    void toggleLineWrap();
+    void needUpdateDelayIcon(int secondsLeft);
 
 public slots:
+    // The view's own undo and redo: the Leaf windows are asked about first,
+    // and the theme the step touched becomes current.
+    void undo();
+    void menuUndo();
+    void redo();
+    void menuDeleteUndoRedo();
+    void menuAllTodayTasks();
+
     void expand(QuillItem *theme);
     void collapse(QuillItem *theme);
     void menuExpandAll();
@@ -198,11 +374,88 @@ public slots:
     void nextSecond();
     // The document is about to delete the theme, into the Trash or for good.
     void beforeDeleteItem(QuillItem *theme);
+    void beforeMoveItem(QuillItem *theme);
     void dataChangedLLV();
+    void appendTextToSource(QuillItem *theme, const QString &text);
+    void updateDelay(int secondsLeft);
+    void menuInformation();
+
+    // Insert, move, rename.
+    void menuTreeInsert_Up();
+    void menuTreeInsert_Dn();
+    void menuTreeInsert_Into();
+    void menuMove_Up();
+    void menuMove_Down();
+    void menuMove_Left();
+    void menuMove_Right();
+    void menuAltMove_Left();
+    void menuAltMove_Right();
+    void menuAllChildrenOut();
+    void menuAllSiblingsInto();
+    void menuEditThemeName();
+    void editItemNameByMouse();
+    void nameEditorAccepted(const QString &name);
+    void nameEditorClosed();
+    void closeItemNameEditBox();
+
+    // Cut, copy, paste, delete, the Trash.
+    void menuCut();
+    void menuCopy();
+    void menuPaste();
+    void menuPasteLink();
+    void pmTreeInsert_Ordinar();
+    void pmTreeInsert_Link();
+    void pmTreeInsert_LinkIntoTop();
+    void pmTreeInsert_LinkIntoBottom();
+    void pmTreeInsert_LinkAbove();
+    void pmTreeInsert_LinkBelow();
+    void menuCopyClipboard();
+    void menuPasteClipboard();
+    void menuDelete();
+    void menuDeleteNoTrash();
+    void menuClearTrash();
+    void menuGotoTrash();
+
+    // The marked themes, marks and links, encryption.
+    void menuSelect();
+    void menuSelectAllChildren();
+    void menuClearSelection();
+    void gotoMark();
+    void nextVisualItemLink();
+    void menuExchangeMarkLink();
+    void menuEncryptDecriptCurrent();
+    void menuForgetPassword();
+
+    // Navigation.
+    void insertCurItemInUsageHistoryList();
+    void prevThemeInTime();
+    void nextThemeInTime();
+    void menuGoToFirstSibling();
+    void menuGoToLastSibling();
+    void menuGotoLastChangedTheme();
+    void menuNewest();
+    void moveCurrentUp();
+    void moveCurrentDown();
+    void moveCurrentToSiblingUp();
+    void moveCurrentToSiblingDown();
+    void menuShowParentTheme();
+    void menuScroll_Left();
+    void menuScroll_Right();
+    void menuScroll_Up();
+    void menuScroll_Down();
+    void menuIndexing(bool on);
+    void updateHeaderWidth(QuillItem *theme);
+    void updateHeaderWidthByChildren(QuillItem *theme);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void customEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private slots:
     void _expanded(QTreeWidgetItem *item);
@@ -210,6 +463,11 @@ private slots:
     void onCurrentChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     void documentCleared();
     void restoreRootRow();
+    void _itemClicked(QTreeWidgetItem *item, int column);
+    void _itemDoubleClicked(QTreeWidgetItem *item, int column);
+    void _doubleClicked(QTreeWidgetItem *item, int column);
+    void _onItem(QTreeWidgetItem *item, int column);
+    void _onViewport();
 
 private:
     enum class LockKind { Current, Quiet };
@@ -238,6 +496,43 @@ private:
     void noteCurrentTheme(QuillItem *theme);
     void forgetThemesOutsideTree();
     void refreshChildRow(ColorLinkListViewItem *row);
+
+    // Actions and menus.
+    void createActions();
+    void buildMenus();
+    QAction *makeCommandAction(const QString &name, int context, const QString &text, const QString &statusTip);
+
+    // Commands.
+    // The start of every tree command: an open rename ends, keeping the typed name.
+    void finishRename();
+    // Finds or builds the theme's row, makes it current and scrolls to it.
+    ColorLinkListViewItem *selectTheme(QuillItem *theme);
+    void insertAndRename(QuillItem *theme);
+    // The current theme, unless it is the root, which refuses with "Cannot do it".
+    QuillItem *currentThemeBelowRoot();
+    void insertBeside(bool above);
+    void moveAmongSiblings(bool up);
+    void startRename();
+    QRect nameRect(ColorLinkListViewItem *row) const;
+    void deleteThemes(bool permanently);
+    // The question before Leaf windows, listed by their numbers, close without
+    // saving; true without a question when none is listed.
+    bool mayCloseLeaves(const QString &leaves);
+    // Asks about the open Leaf windows of the branches and closes them without
+    // saving; false when the user keeps them.
+    bool closeLeavesOf(const QList<QuillItem *> &themes);
+    // The themes, and the links elsewhere that go with the marks of their
+    // branches when the branches are deleted for good.
+    QList<QuillItem *> withLinksLeaving(const QList<QuillItem *> &themes);
+    void cancelRename();
+    bool isInThemeBranch(const QuillItem *theme, const QuillItem *branch) const;
+    void openTrashRow(QuillData *document);
+    void emptyMarks();
+    bool markRow(ColorLinkListViewItem *row, bool on);
+    void showTooltipFor(ColorLinkListViewItem *row);
+    void forgetHeldThemes(const QSet<const QuillItem *> &gone);
+    // The cut, copy, rename, Move Left and history state of an old tree goes.
+    void forgetCommandState();
 
     // Expanding.
     // The view made the change itself: its reaction is not wanted.
@@ -270,6 +565,38 @@ private:
     Settings *m_settings = nullptr;
     NameEditor *m_nameEditor = nullptr;
     QList<QuillItem *> m_markedThemes;
+
+    // Cut and copy: the themes and the data-file text of the copied branch.
+    QuillItem *m_cutItem = nullptr;
+    QuillItem *m_copyItem = nullptr;
+    int m_copyCount = 0;
+    QList<QuillItem *> m_copyList;
+    QStringList m_copyNames;
+    std::unique_ptr<BranchInString> m_copyBuffer;
+    QString m_copyItemName;
+    // Set while the view's own delete command runs: the current row then
+    // goes to the previous sibling, as the user expects of Delete.
+    bool m_commandDeleting = false;
+
+    // Renaming and clicks.
+    QuillItem *m_renamedItem = nullptr;
+    bool m_nameEditorOpen = false;
+    int m_clickState = 0;
+    bool m_hoverOnCurrent = false;
+    // The parent the last Move Left took a theme out of; only compared.
+    const QuillItem *m_moveLeftParent = nullptr;
+    bool m_moveLeftBefore = false;
+
+    // Navigation.
+    UsageHistory m_history;
+    QTimer *m_historyTimer = nullptr;
+    bool m_ctrlOnMouseMove = false;
+
+    // Actions by command name, and the menus.
+    QHash<QString, QAction *> m_actions;
+    QMenu *m_contextMenu = nullptr;
+    QMenu *m_insertPopup = nullptr;
+    QAction *m_clearTrashAction = nullptr;
 
     QHash<const QuillItem *, ColorLinkListViewItem *> m_rowIndex;
     // Depth of row changes under way; the current row is settled when it returns to 0.

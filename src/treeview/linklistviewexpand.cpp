@@ -200,6 +200,7 @@ ColorLinkListViewItem *LinkListView::openRowForWalk(ColorLinkListViewItem *row)
 
 void LinkListView::menuExpandAll()
 {
+    finishRename();
     ColorLinkListViewItem *start = currentVisualItem();
     if (!start)
         return;
@@ -241,6 +242,7 @@ void LinkListView::collapseExistingBranch(ColorLinkListViewItem *start)
 
 void LinkListView::menuCollapseAll()
 {
+    finishRename();
     ColorLinkListViewItem *start = currentVisualItem();
     if (!start)
         return;

@@ -71,8 +71,10 @@ void LinkListView::refreshVisibleRowIcons()
 void LinkListView::paintEvent(QPaintEvent *event)
 {
     // While an edit runs the rows may show themes it took out: they are
-    // brought in line when it ends, and painted meanwhile as they were.
-    if (m_rootItem && m_rowsInFlux == 0 && !m_destroying) {
+    // brought in line when it ends, and painted meanwhile as they were. A
+    // repaint inside a command (during one of its questions) reads nothing
+    // either: the command holds the lock and may be half way.
+    if (m_rootItem && m_rowsInFlux == 0 && !m_destroying && !m_dataLocked) {
         DataLock lock(this, true);
         QuillData *document = lock.data();
         if (document && !document->isLoading() && document->isEditTreeFinished())

@@ -503,6 +503,7 @@ void LinkListView::documentCleared()
     m_previousTheme = nullptr;
     m_ensureVisibleTheme = nullptr;
     m_markedThemes.clear();
+    forgetCommandState();
     if (!m_rootRowPending) {
         m_rootRowPending = true;
         QMetaObject::invokeMethod(this, "restoreRootRow", Qt::QueuedConnection);

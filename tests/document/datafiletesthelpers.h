@@ -164,6 +164,24 @@ inline QuillItem *userTheme(QuillData &doc, QuillItem *parent, const QString &na
     return made;
 }
 
+// A theme of the kind appended as the last child, nothing recorded.
+inline QuillItem *appendTextTheme(QuillData &doc, QuillItem *parent, const QString &name, const QString &text,
+                                  int kind = TextPlain)
+{
+    QuillItem *theme = DocTest::appendTheme(doc, parent, name);
+    theme->setTextUR(QuillItem::colText, text);
+    theme->setIntUR(QuillItem::colTypeFlags, kind);
+    return theme;
+}
+
+// Encrypts and closes the branch with the password, as the user does it.
+inline void closeWithPassword(QuillData &doc, QuillItem *theme, const QString &password)
+{
+    QuillData::setPasswordQuestion([password](bool, const QString &, QWidget *) { return password; });
+    doc.menuEncryptDecriptCurrent(theme);
+    QuillData::setPasswordQuestion(nullptr);
+}
+
 // Registers the link as a link to the mark, registering the mark first when needed.
 inline void makeLink(QuillData &doc, QuillItem *mark, QuillItem *link)
 {

@@ -7,6 +7,7 @@
 #include "textutils.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QSettings>
 #include <QTextCodec>
 
@@ -172,8 +173,9 @@ void TestSettings::factoryLines_data()
     QTest::newRow("AutoShowModification(Creation)Date")
         << 4 << I << autoGroup << 1 << "AutoShowModification(Creation)Date\t= 1\n";
     QTest::newRow("AutoWrapMainText") << 5 << I << autoGroup << 1 << "AutoWrapMainText\t= 1\n";
-    QTest::newRow("BackupDir under home") << 7 << S << "Backup" << 1
-                                          << "BackupDir\t= \"" + QDir::homePath() + "/QMRBackup\"\n";
+    QTest::newRow("BackupDir in the data folder")
+        << 7 << S << "Backup" << 1
+        << "BackupDir\t= \"" + QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/QMRBackup\"\n";
     QTest::newRow("BackupEnable") << 8 << I << "Backup" << 0 << "BackupEnable\t= 0\n";
     QTest::newRow("BackupKeepNewestVersion") << 9 << I << "Backup" << 0 << "BackupKeepNewestVersion\t= 1\n";
     QTest::newRow("DecimalPoint") << 10 << I << none << 0 << "DecimalPoint\t= 0\n";

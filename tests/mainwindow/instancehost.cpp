@@ -5,21 +5,18 @@
 #include "applicationwindow.h"
 #include "diagnostics.h"
 #include "filedownloader.h"
+#include "hostlog.h"
 #include "qmrapplication.h"
 #include "startup.h"
 
 #include <QFile>
 #include <QMainWindow>
 #include <QNetworkProxy>
+#include <QTimer>
 
 namespace {
 
-void writeLine(const QString &line)
-{
-    QFile file(qEnvironmentVariable("QMR_HOST_LOG"));
-    if (file.open(QIODevice::Append))
-        file.write(line.toUtf8() + '\n');
-}
+using HostLog::writeLine;
 
 QString proxyState()
 {
@@ -52,6 +49,12 @@ public:
                       .arg(m_loadFlags)
                       .arg(m_fileName, proxyState()));
         show();
+        // Said once the event loop runs, so that a test's later starts never
+        // wait for the rest of the start-up.
+        QTimer::singleShot(0, [] {
+            QFile ready(qEnvironmentVariable("QMR_HOST_LOG") + QStringLiteral(".ready"));
+            ready.open(QIODevice::WriteOnly);
+        });
     }
     void nextSecond() override {}
     void updateActionIcons() override {}
@@ -64,31 +67,11 @@ private:
     int m_loadFlags;
 };
 
-class RecordingPresenter : public MessagePresenter
-{
-public:
-    void showMessage(const QString &title, const QString &text, int, QWidget *) override
-    {
-        writeLine(QStringLiteral("box %1: %2").arg(title, text));
-    }
-    bool askYesNo(const QString &title, const QString &text, QWidget *) override
-    {
-        writeLine(QStringLiteral("question %1: %2").arg(title, text));
-        return false;
-    }
-    int askChoice(const QString &title, const QString &text, const QString &, const QStringList &, int, int escapeIndex,
-                  QWidget *) override
-    {
-        writeLine(QStringLiteral("choice %1: %2").arg(title, text));
-        return escapeIndex;
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    static RecordingPresenter presenter;
+    static HostLog::RecordingPresenter presenter;
     setMessagePresenter(&presenter);
     QMRApplication::setMainWindowFactory(
         [](const QString &fileName, int loadFlags, QWidget *, const char *objectName, Qt::WindowFlags flags) {

@@ -3,6 +3,10 @@
 #include "../infrastructure/keyactiontesthelpers.h"
 #include "debuglog.h"
 #include "filedownloader.h"
+#include "finddialog.h"
+#include "keyaction.h"
+#include "correctedtextedit.h"
+#include "qmraction.h"
 #include "interfacestyle.h"
 #include "logdialog.h"
 #include "myregistry.h"
@@ -26,6 +30,10 @@ namespace {
 
 // What the fake windows were asked to do, in order.
 QStringList journal;
+// The application's own one-second tick runs all the time; the fake windows
+// note ticks only while a test counts them, so that no other test depends on
+// where the clock stands.
+bool countTicks = false;
 // The settings the fake windows have.
 Settings *windowSettingsOfFakes = nullptr;
 
@@ -44,6 +52,8 @@ public:
     void showWindow() override { show(); }
     void nextSecond() override
     {
+        if (!countTicks)
+            return;
         journal.append(QStringLiteral("tick ") + m_fileName);
         if (onTick)
             onTick();
@@ -66,6 +76,29 @@ public:
 
 private:
     QString m_fileName;
+};
+
+// A window with the slots that the application connects its find dialog to.
+class FindingWindow : public FakeWindow
+{
+    Q_OBJECT
+public:
+    using FakeWindow::FakeWindow;
+
+public slots:
+    void findAction() { journal.append(QStringLiteral("findAction")); }
+    void replaceAction() { journal.append(QStringLiteral("replaceAction")); }
+    void menuBreakFindReplace() { journal.append(QStringLiteral("menuBreakFindReplace")); }
+    void hideFindDialog() { journal.append(QStringLiteral("hideFindDialog")); }
+    void findLogCleared() { journal.append(QStringLiteral("findLogCleared")); }
+    void goToFindLogLine(int line, bool current)
+    {
+        journal.append(QStringLiteral("goToFindLogLine %1 %2").arg(line).arg(current));
+    }
+    void noteFindLogLines(int from, int to)
+    {
+        journal.append(QStringLiteral("noteFindLogLines %1 %2").arg(from).arg(to));
+    }
 };
 
 FakeWindow *fake(ApplicationWindow *window)
@@ -121,6 +154,7 @@ private slots:
     void navigationKeysReachTheFocusWidget_data();
     void navigationKeysReachTheFocusWidget();
     void activateEvent();
+    void findDialogOfEachWindow();
     void toggleMaximisedOfTheFocusWindow();
     void temporaryFolderIsPrivate();
     void dictionaryFiles();
@@ -155,6 +189,7 @@ void TestQmrApplication::init()
 
 void TestQmrApplication::cleanup()
 {
+    countTicks = false;
     const QList<ApplicationWindow *> windows = app()->windowList();
     for (ApplicationWindow *window : windows)
         delete window->widget();
@@ -327,6 +362,7 @@ void TestQmrApplication::tickReachesWindowsInCreationOrder()
     ApplicationWindow *first = makeWindow(QStringLiteral("/a.qmr"));
     ApplicationWindow *second = makeWindow(QStringLiteral("/b.qmr"));
     QSignalSpy ticks(app(), &QMRApplication::nextSecondSignal);
+    countTicks = true;
     journal.clear();
     app()->nextSecond();
     QCOMPARE(journal, QStringList({"tick /a.qmr", "tick /b.qmr"}));
@@ -515,6 +551,53 @@ void TestQmrApplication::navigationKeysReachTheFocusWidget()
     QVERIFY(QMetaObject::invokeMethod(app(), slot.constData(), Qt::DirectConnection));
     QVERIFY(recorder.keys.isEmpty());
     QTRY_COMPARE(recorder.keys, QList<int>{key});
+}
+
+void TestQmrApplication::findDialogOfEachWindow()
+{
+    QMRApplication::setMainWindowFactory(
+        [](const QString &fileName, int loadFlags, QWidget *, const char *objectName, Qt::WindowFlags) {
+            return new FindingWindow(fileName, loadFlags, objectName);
+        });
+    ApplicationWindow *first = makeWindow(QStringLiteral("/notes/a.qmr"));
+    ApplicationWindow *second = makeWindow(QStringLiteral("/notes/b.qmr"));
+    QmrAction *logCommand = createAction(first->widget(), QStringLiteral("LogOfSearch"), kacMainWindow);
+    logCommand->setEnabled(false);
+
+    FindDialog *dialog = app()->findDialog(first);
+    QVERIFY(dialog);
+    QCOMPARE(app()->findDialog(first), dialog);
+    QCOMPARE(dialog->parentWidget(), first->widget());
+    QVERIFY(logCommand->isEnabled());
+    FindDialog *other = app()->findDialog(second);
+    QVERIFY(other && other != dialog);
+    // One request and one history for all windows.
+    QCOMPARE(dialog->paras(), &app()->findParas());
+    QCOMPARE(other->paras(), &app()->findParas());
+    dialog->findField()->setPlainText(QStringLiteral("alpha"));
+    QFocusEvent leave(QEvent::FocusOut);
+    QApplication::sendEvent(dialog->findField(), &leave);
+    QCOMPARE(app()->findHistory().count(), 1);
+    other->findChild<QPushButton *>(QStringLiteral("leftFindButton"))->click();
+    QCOMPARE(other->findField()->toPlainText(), QStringLiteral("alpha"));
+
+    // The dialog's signals reach the window's slots.
+    journal.clear();
+    dialog->findChild<QPushButton *>(QStringLiteral("findNextButton"))->click();
+    emit dialog->replaceAction();
+    dialog->findChild<QPushButton *>(QStringLiteral("stopButton"))->click();
+    emit dialog->hided();
+    dialog->logDialog()->clearButton()->click();
+    emit dialog->needNote(3, 1);
+    QCOMPARE(journal, QStringList({"findAction", "goToFindLogLine -1 1", "replaceAction", "menuBreakFindReplace",
+                                   "hideFindDialog", "findLogCleared", "noteFindLogLines 3 1"}));
+    QCOMPARE(app()->findParas().findText, QStringLiteral("alpha"));
+    QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
+
+    QMRApplication::setMainWindowFactory(
+        [](const QString &fileName, int loadFlags, QWidget *, const char *objectName, Qt::WindowFlags) {
+            return new FakeWindow(fileName, loadFlags, objectName);
+        });
 }
 
 void TestQmrApplication::activateEvent()

@@ -110,8 +110,9 @@ QProcess *TestSecondStart::startHost(const QStringList &arguments, const QString
     host->setWorkingDirectory(path(QStringLiteral("work")));
     host->setProcessChannelMode(QProcess::ForwardedChannels);
     host->start(QStringLiteral(QMR_INSTANCE_HOST), arguments);
-    // Its first window shows once it listens.
-    if (!QTest::qWaitFor([&] { return !logLines(log).isEmpty(); }, processTimeoutMs))
+    // Its first window shows once it listens; it answers once its event loop runs.
+    if (!QTest::qWaitFor([&] { return !logLines(log).isEmpty() && QFile::exists(path(log) + QStringLiteral(".ready")); },
+                         processTimeoutMs))
         return nullptr;
     return host;
 }

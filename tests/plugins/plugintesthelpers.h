@@ -140,14 +140,7 @@ public:
     int lockDepth = 0;
 };
 
-inline QuillItem *addTheme(QuillData &doc, QuillItem *parent, const QString &name, const QString &text,
-                           int kind = TextPlain)
-{
-    QuillItem *theme = DocTest::appendTheme(doc, parent, name);
-    theme->setTextUR(QuillItem::colText, text);
-    theme->setIntUR(QuillItem::colTypeFlags, kind);
-    return theme;
-}
+using DataFileTest::appendTextTheme;
 
 // A document of a main window:
 //   Notes "wORD one\ntwo" (Zeta, alpha(Grand), Rich, Link to mark, Beta)
@@ -160,27 +153,25 @@ struct Fixture
     Fixture()
     {
         QuillData &d = *doc;
-        notes = addTheme(d, d.root(), QStringLiteral("Notes"), QStringLiteral("wORD one\ntwo"));
-        zeta = addTheme(d, notes, QStringLiteral("Zeta"), QStringLiteral("zZ"));
-        alpha = addTheme(d, notes, QStringLiteral("alpha"), QStringLiteral("aBc"));
-        grand = addTheme(d, alpha, QStringLiteral("Grand"), QStringLiteral("gRAND"));
-        rich = addTheme(d, notes, QStringLiteral("Rich"), QStringLiteral("<p>Hello  <b>World</b></p>"), TextRich);
-        link = addTheme(d, notes, QStringLiteral("Link to mark"), QString());
-        beta = addTheme(d, notes, QStringLiteral("Beta"), QStringLiteral("bEtA"));
-        mark = addTheme(d, d.root(), QStringLiteral("Mark"), QStringLiteral("mark text"));
-        underMark = addTheme(d, mark, QStringLiteral("Under mark"), QStringLiteral("uNDER"));
+        notes = appendTextTheme(d, d.root(), QStringLiteral("Notes"), QStringLiteral("wORD one\ntwo"));
+        zeta = appendTextTheme(d, notes, QStringLiteral("Zeta"), QStringLiteral("zZ"));
+        alpha = appendTextTheme(d, notes, QStringLiteral("alpha"), QStringLiteral("aBc"));
+        grand = appendTextTheme(d, alpha, QStringLiteral("Grand"), QStringLiteral("gRAND"));
+        rich = appendTextTheme(d, notes, QStringLiteral("Rich"), QStringLiteral("<p>Hello  <b>World</b></p>"), TextRich);
+        link = appendTextTheme(d, notes, QStringLiteral("Link to mark"), QString());
+        beta = appendTextTheme(d, notes, QStringLiteral("Beta"), QStringLiteral("bEtA"));
+        mark = appendTextTheme(d, d.root(), QStringLiteral("Mark"), QStringLiteral("mark text"));
+        underMark = appendTextTheme(d, mark, QStringLiteral("Under mark"), QStringLiteral("uNDER"));
         DocTest::registerAs(d, mark, 1);
         DocTest::registerAs(d, link, -1);
-        secret = addTheme(d, d.root(), QStringLiteral("Secret"), QStringLiteral("SECRET root"));
-        QuillItem *hidden = addTheme(d, secret, QStringLiteral("Hidden"), QStringLiteral("hidden TEXT"));
-        addTheme(d, hidden, QStringLiteral("Deep"), QStringLiteral("deep"));
+        secret = appendTextTheme(d, d.root(), QStringLiteral("Secret"), QStringLiteral("SECRET root"));
+        QuillItem *hidden = appendTextTheme(d, secret, QStringLiteral("Hidden"), QStringLiteral("hidden TEXT"));
+        appendTextTheme(d, hidden, QStringLiteral("Deep"), QStringLiteral("deep"));
         d.createTrash();
         trash = d.trashItem();
-        addTheme(d, trash, QStringLiteral("Deleted a"), QStringLiteral("dELETED"));
-        addTheme(d, trash, QStringLiteral("Deleted b"), QStringLiteral("dELETED"));
-        QuillData::setPasswordQuestion([](bool, const QString &, QWidget *) { return QStringLiteral("pw"); });
-        d.menuEncryptDecriptCurrent(secret);
-        QuillData::setPasswordQuestion(nullptr);
+        appendTextTheme(d, trash, QStringLiteral("Deleted a"), QStringLiteral("dELETED"));
+        appendTextTheme(d, trash, QStringLiteral("Deleted b"), QStringLiteral("dELETED"));
+        DataFileTest::closeWithPassword(d, secret, QStringLiteral("pw"));
         d.setUndoRedoEnabled(true);
         d.undoRedo()->clear();
     }

@@ -80,8 +80,8 @@ private:
 void TestFormatPlugins::initTestCase()
 {
     createPlugins();
-    plainTheme = PluginTest::addTheme(*doc, doc->root(), QStringLiteral("plain"), QString());
-    richTheme = PluginTest::addTheme(*doc, doc->root(), QStringLiteral("rich"), QString(), TextRich);
+    plainTheme = PluginTest::appendTextTheme(*doc, doc->root(), QStringLiteral("plain"), QString());
+    richTheme = PluginTest::appendTextTheme(*doc, doc->root(), QStringLiteral("rich"), QString(), TextRich);
 }
 
 void TestFormatPlugins::simpleFormatPlain_data()

@@ -155,7 +155,7 @@ void TestHtmlPlugins::fragments()
 void TestHtmlPlugins::htmlToList()
 {
     PluginTest::Fixture f;
-    QuillItem *page = PluginTest::addTheme(*f, f->root(), QStringLiteral("Page"), QString());
+    QuillItem *page = PluginTest::appendTextTheme(*f, f->root(), QStringLiteral("Page"), QString());
     const QString text = QStringLiteral("one<br>two<p>three");
     QString before;
     const QString error = DocTest::undoRoundTrip(*f, [&]() {
@@ -238,7 +238,7 @@ void TestHtmlPlugins::listJoinsBackToText()
             const int count = random.bounded(1, 30);
             for (int i = 0; i < count; ++i)
                 text += pieces.at(random.bounded(pieces.size()));
-            QuillItem *page = PluginTest::addTheme(*f, f->root(), QStringLiteral("Page"), text);
+            QuillItem *page = PluginTest::appendTextTheme(*f, f->root(), QStringLiteral("Page"), text);
             plugin("plHTMLTextToHTMLList")->process(text, nullptr, page);
             const QString joined = plugin("plHTMLListToHTMLText")->process(QString(), nullptr, page->firstChild());
             if (joined != text)

@@ -358,8 +358,8 @@ void TestPluginRun::multipleNames()
 {
     Fixture f;
     FakeRunWindow window(&*f);
-    QuillItem *system = PluginTest::addTheme(*f, f.notes, QStringLiteral("__REMINDER"), QString());
-    QuillItem *controls = PluginTest::addTheme(*f, f.notes, QStringLiteral("a\tb"), QString());
+    QuillItem *system = PluginTest::appendTextTheme(*f, f.notes, QStringLiteral("__REMINDER"), QString());
+    QuillItem *controls = PluginTest::appendTextTheme(*f, f.notes, QStringLiteral("a\tb"), QString());
     window.current = f.notes;
     runPlugin(window, indexOf("plChangeCase"), Multiple, MultipleSelection(true, false, 2), false);
     QCOMPARE(DocTest::name(system), QStringLiteral("~__reminder"));
@@ -500,7 +500,7 @@ void TestPluginRun::multipleTreePluginOverAllThemes()
 {
     Fixture f;
     FakeRunWindow window(&*f);
-    PluginTest::addTheme(*f, f.mark, QStringLiteral("An under mark"), QString());
+    PluginTest::appendTextTheme(*f, f.mark, QStringLiteral("An under mark"), QString());
     window.current = f.notes;
     const QByteArray protectedBefore = protectedRecords(*f);
     const QString error = DocTest::undoRoundTrip(*f, [&]() {

@@ -43,8 +43,8 @@ private:
 void TestSortPlugins::initTestCase()
 {
     createPlugins();
-    plainTheme = PluginTest::addTheme(*doc, doc->root(), QStringLiteral("plain"), QString());
-    richTheme = PluginTest::addTheme(*doc, doc->root(), QStringLiteral("rich"), QString(), TextRich);
+    plainTheme = PluginTest::appendTextTheme(*doc, doc->root(), QStringLiteral("plain"), QString());
+    richTheme = PluginTest::appendTextTheme(*doc, doc->root(), QStringLiteral("rich"), QString(), TextRich);
 }
 
 void TestSortPlugins::simpleSortPlain_data()

@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QStyleFactory>
+#include <QThread>
 #include <QVector>
 
 #include <memory>
@@ -31,6 +32,20 @@ inline void pinLook()
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(13);
     QApplication::setFont(font);
+}
+
+// True when another thread can take the document's mutex: no view holds it.
+inline bool mutexIsFree(QuillData &doc)
+{
+    bool taken = false;
+    std::unique_ptr<QThread> thread(QThread::create([&doc, &taken] {
+        taken = doc.mutex().tryLock();
+        if (taken)
+            doc.mutex().unlock();
+    }));
+    thread->start();
+    thread->wait();
+    return taken;
 }
 
 // A main window as the tree view sees it.

@@ -7,29 +7,10 @@
 #include "settings.h"
 #include "treeviewtesthelpers.h"
 
-#include <QThread>
-
 #include <memory>
 
 using namespace DocTest;
-
-namespace {
-
-// True when another thread can take the document's mutex: no view holds it.
-bool mutexIsFree(QuillData &doc)
-{
-    bool taken = false;
-    std::unique_ptr<QThread> thread(QThread::create([&doc, &taken] {
-        taken = doc.mutex().tryLock();
-        if (taken)
-            doc.mutex().unlock();
-    }));
-    thread->start();
-    thread->wait();
-    return taken;
-}
-
-} // namespace
+using TreeTest::mutexIsFree;
 
 class TestLinkListView : public QObject
 {

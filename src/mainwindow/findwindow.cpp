@@ -1,0 +1,5 @@
+#include "findwindow.h"
+
+FindTextPane::~FindTextPane() = default;
+
+FindWindow::~FindWindow() = default;
