@@ -202,8 +202,6 @@ void HTMLSubstSettingsFrame::storePage(bool asDefault, bool)
 {
     const QString text = substitutionListText();
     const QString error = settings()->setHtmlSubstList(text, nullptr, asDefault);
-    if (error.isEmpty() && asDefault)
-        keepDefaultListText(settings(), sidSaveToHTMLAutoSubst, text);
     if (!error.isEmpty() && !asDefault)
         showReport(tr("Error in \"HTML Subst\" setting"), error, this, false, ReportCriticalKind);
     QString charset;

@@ -200,8 +200,6 @@ void TableHeaderSettingsFrame::storePage(bool asDefault, bool)
         emit m_table->nameOfHeaderChanged(rename.first, rename.second);
     const QString text = headerListText();
     const QString error = settings()->setTableHeaderList(text, nullptr, asDefault);
-    if (error.isEmpty() && asDefault)
-        keepDefaultListText(settings(), sidTableHeader, text);
     if (!error.isEmpty() && !asDefault)
         showReport(tr("Error in \"Table Headers\" setting"), error, this, false, ReportCriticalKind);
 }
