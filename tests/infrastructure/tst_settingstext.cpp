@@ -465,6 +465,8 @@ void TestSettingsText::setListValues_data()
     QTest::newRow("headers: unclosed refused")
         << 62 << "((\"Set\"" << false << false
         << "Invalid setting TableHeader has value \"((\"Set\"\". Reset to \"((\"\",\"1\"))\"\n" << "";
+    QTest::newRow("substitutions: an emptied list") << 50 << "()" << false << false << "" << "";
+    QTest::newRow("headers: an emptied list") << 62 << "()" << false << false << "" << "";
     // As default: the default text and list change, the current ones stay.
     QTest::newRow("substitutions: pairs as default") << 50 << pairs << false << true << "" << "abc=3;ab=2;a=1";
     QTest::newRow("headers: sets as default") << 62 << headers << false << true << "" << headers;
@@ -527,6 +529,12 @@ void TestSettingsText::listAsDefaultIsStoredBeforeValidation()
     Settings next;
     QCOMPARE(next.sValue(sidSaveToHTMLAutoSubst), QString("((\"x\",\"y\"))"));
     QCOMPARE(listText(next.listValue(sidSaveToHTMLAutoSubst)), QString("x=y"));
+
+    // An emptied list is stored and read back as empty.
+    QCOMPARE(next.setHtmlSubstList("()", nullptr, true), QString());
+    Settings afterEmptied;
+    QCOMPARE(afterEmptied.sValue(sidSaveToHTMLAutoSubst), QString("()"));
+    QCOMPARE(listText(afterEmptied.listValue(sidSaveToHTMLAutoSubst)), QString());
 
     // A stored text that does not validate leaves the factory text and list.
     MyRegistry().setValue(storageKey, "(\"bad\")");
