@@ -218,9 +218,6 @@ QMRApplication *qmrApp();
 bool isProxyArgument(const QString &argument);
 // Sets the download proxy; a malformed one is reported with its password masked.
 void applyProxyArgument(const QString &argument);
-// The stored "FaceRateCoef": 0 (automatic) for a text that is not a number
-// from 0 to 8.
-double faceRateCoefficient(const QVariant &stored);
 // A start file as an absolute path, so that the window, its side files and
 // its backups do not depend on the folder the program was started in.
 QString absoluteStartPath(const QString &fileName);
