@@ -247,6 +247,13 @@ void CorrectedRichTextEdit::append(const QString &text)
     m_touched = true;
 }
 
+void CorrectedRichTextEdit::insertBlocksAtEnd(const QString &html)
+{
+    QScopedValueRollback<bool> own(m_formattingInProgress, true);
+    QScopedValueRollback<int> change(m_programmaticChanges, m_programmaticChanges + 1);
+    RichTextEditBase::insertBlocksAtEnd(html);
+}
+
 void CorrectedRichTextEdit::insert(const QString &text)
 {
     ensurePendingTextShown();

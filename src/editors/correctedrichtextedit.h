@@ -323,6 +323,8 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
     void showPendingText() override;
     void onDocumentTextChanged() override;
+    // Neither a user's edit nor one that the read-only request takes back.
+    void insertBlocksAtEnd(const QString &html) override;
     void customEvent(QEvent *event) override;
 
 private slots:
