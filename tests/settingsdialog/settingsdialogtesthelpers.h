@@ -119,8 +119,14 @@ public:
 inline void registerDialogCommands()
 {
     if (!findKeyAction(QStringLiteral("SettingsReturnToFactory"), kacSettings)) {
-        registerSettingsDialogKeyActions();
-        registerBaseTableKeyActions();
+        // The pages hold the program's editors, which take their commands too.
+        ComponentKeyActionRegistrations components;
+        components.plainEdit = registerPlainEditKeyActions;
+        components.richEdit = registerRichEditKeyActions;
+        components.baseTable = registerBaseTableKeyActions;
+        components.settingsDialog = registerSettingsDialogKeyActions;
+        setComponentKeyActionRegistrations(components);
+        registerAllKeyActions();
         initGroupNames();
     }
 }
