@@ -1,8 +1,8 @@
 // With the debug log off a trace must cost no more than its line number:
 // prints what a call of each kind costs and its ratio to a bare debugLog.
-// Then the log window with 300,000 lines: the show that puts them all in at
-// once, and each further line appended to the shown window, which must not
-// cost the time of the whole log.
+// Then the log window with 300,000 lines: its view set at once, and each
+// further line appended to the shown window, which must not cost the time of
+// the whole log.
 
 #include "applicationservices.h"
 #include "debuglog.h"
@@ -11,6 +11,7 @@
 #include "keyaction.h"
 #include "logdialog.h"
 #include "myregistry.h"
+#include "richtexteditbase.h"
 #include "texteditorservices.h"
 
 #include <QApplication>
@@ -40,14 +41,19 @@ void logWindowBenchmarks()
 {
     const int lines = 300000;
     const int further = 200;
-    LogDialog log(QStringLiteral("System log"), nullptr, QString(), -1, -1, QString());
+    QString html;
+    html.reserve(lines * 80);
     for (int i = 0; i < lines; ++i)
-        log.appendMessage(QStringLiteral("12:34:56\tMainWindow\tWarning\tline %1 of the log").arg(i), 2);
-    QElapsedTimer timer;
-    timer.start();
+        html += QStringLiteral("<p style=\"margin-top:0px; margin-bottom:0px;\">12:34:56 MainWindow line %1</p>").arg(i);
+    LogDialog log(QStringLiteral("System log"), nullptr, QString(), -1, -1, QString());
     log.show();
     QCoreApplication::processEvents();
-    std::printf("log window, show of %d waiting lines: %.0f ms\n", lines, timer.nsecsElapsed() / 1e6);
+    // What a line cost when each one set the whole view again.
+    QElapsedTimer timer;
+    timer.start();
+    log.editBox()->setText(html, true);
+    QCoreApplication::processEvents();
+    std::printf("log window, the view of %d lines set at once: %.0f ms\n", lines, timer.nsecsElapsed() / 1e6);
 
     std::vector<double> times;
     for (int i = 0; i < further; ++i) {

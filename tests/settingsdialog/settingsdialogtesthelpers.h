@@ -119,7 +119,8 @@ public:
 inline void registerDialogCommands()
 {
     if (!findKeyAction(QStringLiteral("SettingsReturnToFactory"), kacSettings)) {
-        // The pages hold the program's editors, which take their commands too.
+        // The pages hold the program's editors, which take their commands
+        // too, "ExternalEditor" as the main window registers it.
         ComponentKeyActionRegistrations components;
         components.plainEdit = registerPlainEditKeyActions;
         components.richEdit = registerRichEditKeyActions;
@@ -127,6 +128,8 @@ inline void registerDialogCommands()
         components.settingsDialog = registerSettingsDialogKeyActions;
         setComponentKeyActionRegistrations(components);
         registerAllKeyActions();
+        KeyAction::addKeyAction(QStringLiteral("ExternalEditor"), QStringLiteral("Show text on external editor"),
+                                {QKeySequence(QStringLiteral("Alt+E"))}, kacPlainEdit, kagTextEditor, true);
         initGroupNames();
     }
 }

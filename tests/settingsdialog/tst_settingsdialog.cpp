@@ -1,6 +1,7 @@
 #include "settingsdialogtesthelpers.h"
 
 #include "backupsettingsframe.h"
+#include "correctedtextedit.h"
 #include "descriptioneditorsettingsframe.h"
 #include "htmlsubstsettingsframe.h"
 #include "remindersettingsframe.h"
@@ -215,7 +216,7 @@ void TestSettingsDialog::returnInTimingEditorIsALineBreak()
     dialog.loadAllPages();
     dialog.show();
     dialog.currentRowChanged(SettingsDialog::TimingPage);
-    QPlainTextEdit *editor = pageOf<TimingSettingsFrame>(dialog, SettingsDialog::TimingPage)->editor(0);
+    CorrectedTextEdit *editor = pageOf<TimingSettingsFrame>(dialog, SettingsDialog::TimingPage)->editor(0);
     const QString before = editor->toPlainText();
     editor->moveCursor(QTextCursor::End);
     QTest::keyClick(editor, Qt::Key_Return);
