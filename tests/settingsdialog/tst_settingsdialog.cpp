@@ -201,6 +201,8 @@ void TestSettingsDialog::failedCheckKeepsTheDialogOpen()
     QVERIFY(dialog.isVisible());
     QCOMPARE(boxTexts(), QStringList{"Error on \"HTML Subst\" page: Cell of first column cannot be empty."});
 
+    // The user goes to the empty row and deletes it.
+    html->table()->setCurrentCell(html->table()->rowCount() - 1, 0);
     html->table()->removeRow();
     QmrTest::env().clearRecords();
     dialog.saveAllButton()->click();
