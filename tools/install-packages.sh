@@ -6,7 +6,7 @@ set -eu
 packages="g++ clang libclang-rt-14-dev cmake ninja-build
     qtbase5-dev libqt5svg5-dev qtmultimedia5-dev qt5-image-formats-plugins
     xvfb xauth fonts-dejavu-core openssl poppler-utils
-    desktop-file-utils libxml2-utils shared-mime-info"
+    desktop-file-utils libxml2-utils shared-mime-info wamerican"
 
 missing=
 for package in $packages; do

@@ -8,7 +8,11 @@
 #include "qmraction.h"
 #include "qmrtoolbar.h"
 #include "settingid.h"
+#include "richtextfontpropertydialog.h"
+#include "richtextformatpropertydialog.h"
+#include "richtextimageurldialog.h"
 #include "settings.h"
+#include "spelldialog.h"
 #include "texttohtml.h"
 #include "userevent.h"
 
@@ -165,6 +169,7 @@ void CorrectedRichTextEdit::loadHtml(const QString &text)
         const QString html = documentHtml(text, &whole);
         QTextEdit::setHtml(html);
         m_wholeDocumentLoaded = whole;
+        dropSpellMarks();
         if (text.isEmpty()) {
             // A blank typed and taken back gives the empty document the
             // editor's own character format for what is typed next. The
@@ -184,6 +189,9 @@ void CorrectedRichTextEdit::loadHtml(const QString &text)
     }
     m_cursorMoved = false;
     m_modified = false;
+    m_lastCharCount = document()->characterCount();
+    m_lastCursorPosition = QTextEdit::textCursor().position();
+    updateDictionaryCombo();
 }
 
 void CorrectedRichTextEdit::setText(const QString &text)
@@ -237,6 +245,13 @@ void CorrectedRichTextEdit::append(const QString &text)
     }
     textChangedSlot();
     m_touched = true;
+}
+
+void CorrectedRichTextEdit::insertBlocksAtEnd(const QString &html)
+{
+    QScopedValueRollback<bool> own(m_formattingInProgress, true);
+    QScopedValueRollback<int> change(m_programmaticChanges, m_programmaticChanges + 1);
+    RichTextEditBase::insertBlocksAtEnd(html);
 }
 
 void CorrectedRichTextEdit::insert(const QString &text)
@@ -381,6 +396,7 @@ void CorrectedRichTextEdit::textChangedSlot()
     m_touched = true;
     m_modified = true;
     emit textChangedTRUE();
+    spellAfterTextChange();
 }
 
 void CorrectedRichTextEdit::cursorPositionChangedSlot()
@@ -390,6 +406,7 @@ void CorrectedRichTextEdit::cursorPositionChangedSlot()
     m_cursorMoved = true;
     QTextCursor cursor = QTextEdit::textCursor();
     emit highlighted(linkFormatAt(cursor).anchorHref());
+    spellAfterCursorMove();
 }
 
 void CorrectedRichTextEdit::scrollPositionChangedSlot()

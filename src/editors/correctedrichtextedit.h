@@ -13,18 +13,26 @@
 #include "lightfind.h"
 #include "mycombobox.h"
 #include "richtexteditbase.h"
+#include "spelldictionaries.h"
 #include "textplacement.h"
 
 #include <QList>
 #include <QStringList>
 #include <QPoint>
+#include <QEvent>
 #include <QPointer>
 #include <QTextCharFormat>
 #include <QTimer>
 
 #include <initializer_list>
+#include <memory>
 
 class MainWindowHost;
+class RichTextFontPropertyDialog;
+class RichTextImageURLDialog;
+class RichTextFormatPropertyDialog;
+class RichTextURLPropertyDialog;
+class SpellDialog;
 
 class QContextMenuEvent;
 class QMenu;
@@ -164,6 +172,60 @@ public:
     // the optimiser; the text stays marked as the user's change.
     void reloadStoredHtml();
 
+    // Spelling. Posted to the editor when a live mark is shown (value 1).
+    class SpellEvent : public QEvent
+    {
+    public:
+        explicit SpellEvent(int value);
+        ~SpellEvent() override;
+        int value;
+    };
+    bool isSpellEnabled() const { return m_spellEnabled; }
+    // The rich page of an editor stack with a dictionary that has words.
+    bool isSpellActive() const;
+    // None while spelling is off; else the combo's names separated by ",".
+    QStringList currentDictionaryNames() const;
+    QSet<QString> dictionaryWords() const;
+    QString dictionaryLetters() const;
+    WordCheck checkWord(const QString &word) const;
+    // The word of letters around the position; without a position, or with
+    // a negative one, around the character before the cursor. The position
+    // becomes the word's first one.
+    QString wordAt(int *pos) const;
+    // The first letter after the word and the gap that follow the position; -1 at the end.
+    int nextWordPosition(int pos) const;
+    // The live check of the word before the cursor.
+    void spellCurrentWord();
+    // The spelling window's pass: the text shown again with every word marked
+    // that the dictionaries do not know or that is written in foreign letters.
+    void spellAllWords();
+    // The word that carries the live mark; "" when none does.
+    QString markedWord() const { return m_markedWord; }
+    // The dictionary list again from the folders, keeping the current text.
+    void updateDictionaryCombo();
+    // Made by the first "spell all"; null before.
+    SpellDialog *spellDialog() const;
+    // Made by the first link command; null before.
+    RichTextURLPropertyDialog *urlDialog() const;
+    RichTextFontPropertyDialog *fontDialog() const;
+    RichTextImageURLDialog *imageDialog() const;
+
+    // Pictures. The sources, the positions just after the picture characters
+    // and the widths (0 without one) of the selection's pictures, or of the
+    // one before the cursor; the count.
+    int imagesInSelection(QStringList &sources, QList<int> &positions, QList<int> &widths);
+    // Each picture becomes a blank; the lists are emptied.
+    void replaceImagesByBlank(QStringList &sources, QList<int> &positions, QList<int> &widths);
+    void removeSelectedImages();
+    // Every picture of the selection whose file reads becomes its data URI,
+    // inside a link to "#" and its former path; null: the editor's cursor.
+    void integrateImages(QTextCursor *cursor);
+    // The file a picture source names, "./" meaning the data file's folder.
+    QString picturePath(const QString &source) const;
+    RichTextFormatPropertyDialog *formatDialog() const;
+    // The absolute folder of the owner window's data file; "" without one.
+    QString documentFolder() const;
+
 public slots:
     // internal: put the text in at once, never after the wait, and leave it
     // marked modified.
@@ -234,6 +296,18 @@ public slots:
     void openUrlByContext();
     void copyUrlByContext();
 
+    void menuImage();
+    void menuIntegrateImage();
+    void menuSeparateImage();
+    void menuFont();
+    void menuProperties();
+    void menuURL();
+    void menuClearURLs();
+    void menuSpellToggle();
+    void menuSpellAll();
+    void gotoDict();
+    void dictChanged(int currentDict);
+
 signals:
     // The link target at the cursor; "" when there is none.
     void highlighted(const QString &href);
@@ -249,6 +323,9 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
     void showPendingText() override;
     void onDocumentTextChanged() override;
+    // Neither a user's edit nor one that the read-only request takes back.
+    void insertBlocksAtEnd(const QString &html) override;
+    void customEvent(QEvent *event) override;
 
 private slots:
     void cursorPositionChangedSlot();
@@ -299,6 +376,19 @@ private:
     bool refuseWhenWrapped();
     void joinLines(QTextCursor &cursor);
 
+    void spellAfterTextChange();
+    void spellAfterCursorMove();
+    void markCurrentWord(int start, int length);
+    void markUnknownWord(int start, int length);
+    void markForeignWord(int start, int length);
+    // Takes the live mark away; the document is never touched.
+    void clearSpellUnderlineAtCursor();
+    // Before a key, a mouse button or a context menu is handled.
+    void removeSpellMark();
+    // A new text has no marks.
+    void dropSpellMarks();
+    void showSpellMarks();
+
     bool m_wholeDocumentLoaded = false;
     int m_pasteMode = PasteAsItComes;
     bool m_commandsLocked = true;
@@ -323,6 +413,19 @@ private:
     bool m_spellWindowMode = false;
     bool m_spellEnabled = false;
     QString m_keptText;
+    int m_markState = 0;
+    QString m_markedWord;
+    bool m_skipNextSpellCheck = false;
+    int m_lastCharCount = 0;
+    int m_lastCursorPosition = 0;
+    QTextEdit::ExtraSelection m_liveMark;
+    QList<QTextEdit::ExtraSelection> m_wholeTextMarks;
+    std::unique_ptr<SpellDialog> m_spellDialog;
+    RichTextURLPropertyDialog *m_urlDialog = nullptr;
+    // Without a parent; they go with the editor.
+    std::unique_ptr<RichTextFontPropertyDialog> m_fontDialog;
+    std::unique_ptr<RichTextFormatPropertyDialog> m_formatDialog;
+    std::unique_ptr<RichTextImageURLDialog> m_imageDialog;
     QString m_memoryIconNames[4];
     QTextCharFormat m_styleMemory;
     QTextCharFormat m_emptyStyle;

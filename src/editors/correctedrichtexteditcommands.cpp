@@ -37,8 +37,6 @@ struct CommandRow
     const char *icon;
     const char *text;
     const char *statusTip;
-    // Null for the commands whose work is not built yet: they stand in the
-    // toolbar and the menu, disabled.
     const char *slot;
 };
 
@@ -50,17 +48,17 @@ const CommandRow commandRows[] = {
     {Command::Center, "RichCenter", ":/TextCenter", QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Center"),
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Center alignment"), SLOT(menuAlignCenter())},
     {Command::Image, "RichImage", ":/Image", QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Picture"),
-     QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Picture"), nullptr},
+     QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Picture"), SLOT(menuImage())},
     {Command::IntegrateImage, "RichIntegrateImage", ":/IntegratePicture",
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Integrate"), QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Integrate"),
-     nullptr},
+     SLOT(menuIntegrateImage())},
     {Command::SeparateImage, "RichSeparateImage", ":/SeparatePicture",
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Separate"), QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Separate"),
-     nullptr},
+     SLOT(menuSeparateImage())},
     {Command::Url, "RichUrl", ":/Url", QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "URL"),
-     QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "URL"), nullptr},
+     QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "URL"), SLOT(menuURL())},
     {Command::DelUrl, "RichDelUrl", ":/DelUrl", QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Delete URLs"),
-     QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Delete URLs"), nullptr},
+     QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Delete URLs"), SLOT(menuClearURLs())},
     {Command::LinesToBlocks, "RichLinesToBlocks", ":/LinesToBlocks",
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Lines to blocks"),
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Lines to blocks"), SLOT(menuLinesToBlocks())},
@@ -102,20 +100,20 @@ const CommandRow commandRows[] = {
     {Command::BackColor, "RichBackColor", ":/TextBkColor", QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Rear color"),
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Rear color"), SLOT(menuBackColor())},
     {Command::Font, "RichFont", ":/SelectFont", QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Font"),
-     QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Font"), nullptr},
+     QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Font"), SLOT(menuFont())},
     {Command::ClearFormat, "RichClearFormat", ":/TextClearFormat",
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Clear format"),
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Clear format"), SLOT(menuClearFormat())},
     {Command::BlockAttributes, "RichBlockAttributes", ":/Settings",
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Block attributes"),
-     QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Block attributes"), nullptr},
+     QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Block attributes"), SLOT(menuProperties())},
     {Command::SpellAll, "RichSpellAll", ":/SpellAll",
-     QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Check the spelling of all words"), nullptr, nullptr},
+     QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Check the spelling of all words"), nullptr, SLOT(menuSpellAll())},
     {Command::Spell, "RichSpell", ":/SpellIsOff",
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Enable the spelling of current word"),
      QT_TRANSLATE_NOOP("CorrectedRichTextEdit",
                        "Enable spell checking. Now spell checking is disabled"),
-     nullptr},
+     SLOT(menuSpellToggle())},
 };
 
 // The commands whose icons a change of the face sets again.
@@ -198,12 +196,13 @@ void CorrectedRichTextEdit::buildRichCommands()
     connectAssert(bool(connect(m_dictionaryCombo.data(), &MyComboBox::returnPressed, this,
                                [this] { setFocus(); })),
                   0, "CurrentSpellingDictCombo returnPressed()");
-    // The spelling is not built yet: its dictionary command stands in, disabled.
-    if (QmrAction *dictionary = createAction(this, QStringLiteral("RichChangeSpellingDict"), kacRichEdit);
-        dictionary != dummyAction()) {
-        dictionary->setEnabled(false);
-        addAction(dictionary);
-    }
+    // Several dictionaries are typed into it, separated by ",".
+    m_dictionaryCombo->setEditable(true);
+    m_dictionaryCombo->setInsertPolicy(QComboBox::NoInsert);
+    connectAssert(bool(connect(m_dictionaryCombo.data(), &MyComboBox::userSelectItem, this,
+                               &CorrectedRichTextEdit::dictChanged)),
+                  0, "CurrentSpellingDictCombo userSelectItem()");
+    addEditorCommand(this, "RichChangeSpellingDict", kacRichEdit, SLOT(gotoDict()), 0);
 
     for (const Command first : {Command::SpellAll, Command::Spell}) {
         const CommandRow &row = rowOf(first);
@@ -466,6 +465,7 @@ QMenu *CorrectedRichTextEdit::createContextMenu(const QPoint &position)
 
 void CorrectedRichTextEdit::contextMenuEvent(QContextMenuEvent *event)
 {
+    removeSpellMark();
     QMenu *menu = createContextMenu(event->pos());
     // It goes once the chosen entry has run.
     menu->setAttribute(Qt::WA_DeleteOnClose);

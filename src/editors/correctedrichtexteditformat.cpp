@@ -9,6 +9,8 @@
 #include "pictures.h"
 #include "qmr.h"
 #include "qmraction.h"
+#include "richtextfontpropertydialog.h"
+#include "richtextformatpropertydialog.h"
 #include "selectionwrapper.h"
 
 #include <QColorDialog>
@@ -318,4 +320,37 @@ void CorrectedRichTextEdit::menuAlignRight()
 void CorrectedRichTextEdit::menuAlignCenter()
 {
     align(Command::Center, alignCenter);
+}
+
+void CorrectedRichTextEdit::menuFont()
+{
+    if (m_commandsLocked)
+        return;
+    offerInButton(Command::Font);
+    if (!m_fontDialog)
+        m_fontDialog = std::make_unique<RichTextFontPropertyDialog>(this);
+    m_fontDialog->loadFromEditor();
+    if (m_fontDialog->exec() == QDialog::Accepted)
+        m_fontDialog->correctEdit(this);
+}
+
+void CorrectedRichTextEdit::menuProperties()
+{
+    if (m_commandsLocked)
+        return;
+    if (!m_formatDialog)
+        m_formatDialog = std::make_unique<RichTextFormatPropertyDialog>(this);
+    m_formatDialog->loadFromEditor();
+    if (m_formatDialog->exec() == QDialog::Accepted)
+        m_formatDialog->applyToEdit(this, true);
+}
+
+RichTextFontPropertyDialog *CorrectedRichTextEdit::fontDialog() const
+{
+    return m_fontDialog.get();
+}
+
+RichTextFormatPropertyDialog *CorrectedRichTextEdit::formatDialog() const
+{
+    return m_formatDialog.get();
 }

@@ -252,6 +252,11 @@ bool CorrectedRichTextEdit::event(QEvent *event)
         const int key = keyEvent->key();
         const Qt::KeyboardModifiers modifiers = keyEvent->modifiers() & ~Qt::KeypadModifier;
         const bool press = event->type() == QEvent::KeyPress;
+        if (press) {
+            removeSpellMark();
+            if (keyEvent->matches(QKeySequence::Undo) || keyEvent->matches(QKeySequence::Redo))
+                m_skipNextSpellCheck = true;
+        }
         // In read-only mode Tab moves the focus on.
         if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && isReadOnlyRequested())
             return false;
@@ -297,6 +302,7 @@ bool CorrectedRichTextEdit::event(QEvent *event)
 
 void CorrectedRichTextEdit::mousePressEvent(QMouseEvent *event)
 {
+    removeSpellMark();
     m_touched = true;
     RichTextEditBase::mousePressEvent(event);
 }
@@ -309,6 +315,7 @@ void CorrectedRichTextEdit::mouseReleaseEvent(QMouseEvent *event)
 
 void CorrectedRichTextEdit::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    removeSpellMark();
     QTextCursor cursor = QTextEdit::textCursor();
     if (!noLinkOnDoubleClick() && !linkFormatAt(cursor).anchorHref().isEmpty())
         openUrl();

@@ -85,6 +85,13 @@ void CorrectedTextEdit::createActions(bool withoutFind, QObject *owner)
                                         commandCheckCode);
 
     if (owner || inMainWindow) {
+        m_columnModeAction = addEditorCommand(this, "EnterColumnMode", kacPlainEdit, SLOT(columnMode()),
+                                              commandCheckCode);
+        if (m_columnModeAction) {
+            m_columnModeAction->setIcon(QStringLiteral(":/EnterToColumnMode"));
+            m_columnModeAction->setText(tr("Column mode"));
+            m_columnModeAction->setStatusTip(tr("Enter to column mode or leave it"));
+        }
         m_htmlTagAction = addEditorCommand(this, "HtmlTag", kacPlainEdit, SLOT(insertHtmlTag()), commandCheckCode);
         if (m_htmlTagAction) {
             m_htmlTagAction->setIcon(QStringLiteral(":/HtmlTag"));
@@ -100,7 +107,7 @@ void CorrectedTextEdit::createActions(bool withoutFind, QObject *owner)
         m_plainToolBar = new QMRToolBar(tr("Plain"));
         m_plainToolBar->setObjectName(QStringLiteral("Plain"));
         m_plainToolBar->setIconSize(QSize(toolBarIconSide, toolBarIconSide));
-        for (QmrAction *action : {m_htmlTagAction, m_undoRedoAction}) {
+        for (QmrAction *action : {m_columnModeAction, m_htmlTagAction, m_undoRedoAction}) {
             if (!action)
                 continue;
             m_plainMenu->addAction(action);
@@ -140,12 +147,17 @@ void CorrectedTextEdit::updateFace()
     }
     if (m_htmlTagAction)
         m_htmlTagAction->setIcon(QStringLiteral(":/HtmlTag"));
+    if (m_columnModeAction)
+        m_columnModeAction->setIcon(m_inColumnMode ? QStringLiteral(":/LeaveColumnMode")
+                                                   : QStringLiteral(":/EnterToColumnMode"));
     updateUndoRedoLook(document()->isUndoRedoEnabled());
 }
 
 QString CorrectedTextEdit::text() const
 {
-    return isWaitingText() ? m_pendingText : toPlainText();
+    if (isWaitingText())
+        return m_pendingText;
+    return m_inColumnMode ? columnModeText() : toPlainText();
 }
 
 QTextCursor CorrectedTextEdit::textCursor()
@@ -209,6 +221,10 @@ void CorrectedTextEdit::clearSelection()
 
 bool CorrectedTextEdit::simulateKey(int modifiers, int key)
 {
+    if (columnKeyPressEvent(modifiers, key)) {
+        columnKeyReleaseEvent(modifiers, key);
+        return true;
+    }
     const auto keyModifiers = Qt::KeyboardModifiers(modifiers);
     QKeyEvent press(QEvent::KeyPress, key, keyModifiers);
     QPlainTextEdit::event(&press);
@@ -323,8 +339,15 @@ void CorrectedTextEdit::toggleLineWrap()
     setLineWrap(lineWrapMode() == QPlainTextEdit::NoWrap);
 }
 
+void CorrectedTextEdit::setFont(const QFont &font)
+{
+    leaveColumnMode();
+    QPlainTextEdit::setFont(font);
+}
+
 void CorrectedTextEdit::setLineWrap(bool wrap)
 {
+    leaveColumnMode();
     PlainTextEditBase::setLineWrap(wrap);
     emit wordWrapToggled(wrap);
 }
@@ -402,6 +425,14 @@ bool CorrectedTextEdit::event(QEvent *event)
         auto *keyEvent = static_cast<QKeyEvent *>(event);
         if (layoutIndependentKey(keyEvent) == Qt::Key_Direction_R)
             return true;
+        if (m_inColumnMode) {
+            const int modifiers = int(keyEvent->modifiers());
+            const bool taken = event->type() == QEvent::KeyPress
+                ? columnKeyPressEvent(modifiers, keyEvent->key())
+                : columnKeyReleaseEvent(modifiers, keyEvent->key());
+            if (taken)
+                return true;
+        }
         if (event->type() == QEvent::KeyRelease)
             break;
         // Left to the windows above: their Ctrl+Alt commands.

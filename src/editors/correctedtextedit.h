@@ -12,8 +12,11 @@
 #include "plaintexteditbase.h"
 #include "textplacement.h"
 
+#include <QFont>
+#include <QPair>
 #include <QPointer>
 #include <QTimer>
+#include <QVector>
 
 class ExternalTextEditor;
 class QMenu;
@@ -34,7 +37,8 @@ public:
                       QObject *owner = nullptr);
     ~CorrectedTextEdit() override;
 
-    // The waiting text while one waits, else the document's text.
+    // The waiting text while one waits, else the document's text; in column
+    // mode with its TABs and without the mode's padding, the mode staying on.
     QString text() const;
     // Every operation that needs the real text shows a waiting one first.
     QTextCursor textCursor();
@@ -79,7 +83,29 @@ public:
     // True from the start of an external editing until its text is back.
     bool isExternalEditing() const;
 
+    // Column mode.
+    bool isInColumnMode() const { return m_inColumnMode; }
+    void enterColumnMode();
+    void leaveColumnMode();
+    // The fixed corner of the block at the cursor.
+    void setAnchor();
+    // Moves the cursor corner for a navigation key and draws the block;
+    // Qt::Key_unknown only draws it. True when the key's move is left to the editor.
+    bool columnKeyPress(int key);
+    // True when column mode took the key; false at once outside the mode.
+    bool columnKeyPressEvent(int modifiers, int key);
+    bool columnKeyReleaseEvent(int modifiers, int key);
+    // The block's lines, each with a line feed, with its TABs.
+    void copyColumn();
+    void deleteColumn();
+    // The clipboard's lines at the cursor's column on consecutive lines.
+    void pasteColumn();
+    void clearColumnBlock();
+    // Leaves column mode first.
+    void setFont(const QFont &font);
+
 public slots:
+    void columnMode();
     void setTouched();
     void setUndoRedoEnabledDisable();
     void insertHtmlTag();
@@ -123,6 +149,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
 
@@ -149,6 +176,20 @@ private:
     void applyWidgetReadOnly();
     void applyExternalText(const QString &text);
     void endExternalEditing();
+
+    // Where the mode's TAB marks stand, and the trailing runs of its padding
+    // (from, to) per line.
+    struct ColumnModeEdits
+    {
+        QVector<int> tabs;
+        QVector<QPair<int, int>> paddings;
+    };
+    ColumnModeEdits columnModeEdits() const;
+    QString columnModeText() const;
+    // Padding blanks as an edit of the user's; the count put in.
+    int insertPadding(int position, int count);
+    QString columnSelectionText(const QTextCursor &range) const;
+    void insertColumnLine(QTextCursor &cursor, const QString &line);
 
     int m_pasteAsHtml = 0;
     QmrAction *m_undoRedoAction = nullptr;
@@ -179,4 +220,13 @@ private:
     // when its program ends.
     QPointer<ExternalTextEditor> m_externalEditor;
     QPointer<QProgressDialog> m_externalWait;
+
+    QmrAction *m_columnModeAction = nullptr;
+    bool m_inColumnMode = false;
+    bool m_anchorSet = false;
+    bool m_navigationKeyPending = false;
+    int m_anchorPosition = 0;
+    int m_anchorColumn = 0;
+    QFont m_savedFont;
+    bool m_wrapWasOn = false;
 };

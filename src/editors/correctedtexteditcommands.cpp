@@ -72,11 +72,17 @@ void reportExternalEditor(const ExternalTextEditor &editor, QWidget *parent)
 void CorrectedTextEdit::paste()
 {
     ensurePendingTextShown();
+    if (m_inColumnMode) {
+        pasteColumn();
+        return;
+    }
     QPlainTextEdit::paste();
 }
 
 void CorrectedTextEdit::pasteHTML()
 {
+    if (m_inColumnMode)
+        return;
     ensurePendingTextShown();
     m_pasteAsHtml = 1;
     QPlainTextEdit::paste();
@@ -92,6 +98,11 @@ void CorrectedTextEdit::copy()
 void CorrectedTextEdit::cut()
 {
     ensurePendingTextShown();
+    if (m_inColumnMode) {
+        copyColumn();
+        deleteColumn();
+        return;
+    }
     QPlainTextEdit::cut();
 }
 

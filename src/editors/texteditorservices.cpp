@@ -5,6 +5,7 @@
 #include "correctedtextedit.h"
 #include "editorservices.h"
 #include "htmloptimizer.h"
+#include "richtextimageurldialog.h"
 
 #include <QColor>
 #include <QWidget>
@@ -31,7 +32,7 @@ public:
 
     QString imageFormatOfFile(const QString &path) override
     {
-        return builtInEditorServices()->imageFormatOfFile(path);
+        return ::imageFormatOfFile(path);
     }
 
     QString htmlLinesToBlocks(const QString &richText) override
@@ -57,12 +58,18 @@ public:
 
     void integrateImages(RichTextEditBase *edit, QTextCursor *cursor) override
     {
-        builtInEditorServices()->integrateImages(edit, cursor);
+        if (auto *rich = qobject_cast<CorrectedRichTextEdit *>(edit))
+            rich->integrateImages(cursor);
+        else
+            builtInEditorServices()->integrateImages(edit, cursor);
     }
 
     void removeSelectedImages(RichTextEditBase *edit) override
     {
-        builtInEditorServices()->removeSelectedImages(edit);
+        if (auto *rich = qobject_cast<CorrectedRichTextEdit *>(edit))
+            rich->removeSelectedImages();
+        else
+            builtInEditorServices()->removeSelectedImages(edit);
     }
 };
 

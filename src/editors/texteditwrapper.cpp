@@ -316,6 +316,11 @@ SpellTextEditWrapper::~SpellTextEditWrapper()
     delete m_editor.data();
 }
 
+void SpellTextEditWrapper::spellAllWords()
+{
+    m_editor->spellAllWords();
+}
+
 QString SpellTextEditWrapper::text() const
 {
     return m_editor->text();

@@ -219,6 +219,8 @@ public:
     ~SpellTextEditWrapper() override;
 
     CorrectedRichTextEdit *editor() const { return m_editor; }
+    // Marks the words of the text the dictionaries of its combo do not know.
+    void spellAllWords();
 
     QString text() const override;
     QTextCursor textCursor() override;

@@ -4,6 +4,7 @@
 #include "links.h"
 #include "qmr.h"
 #include "qmyboxlayout.h"
+#include "version.h"
 
 #include <QIcon>
 #include <QFrame>
@@ -13,10 +14,7 @@ namespace {
 
 const char *const authorName = "The Quillmere developers";
 const char *const mailAddress = "quillmere@example.org";
-const char *const releaseVersion = "4.0";
-const char *const betaNumber = "1";
 const int buildNumber = 1702;
-const char *const builtWithQt = "5.12.6";
 const int sectionGap = 5;
 
 QFrame *separatorLine(const char *name)
@@ -38,9 +36,9 @@ AboutDialog::AboutDialog(const QString &userSymbolsCount, QWidget *parent)
     const QString mail = QLatin1String(mailAddress);
     auto *mailLabel = new QLabel(tr("<a href=\"%1\">%2</a>").arg(QStringLiteral("mailto:%1").arg(mail), mail));
     const QString version = tr("%1 Beta %2 (build %3) [Qt %4]")
-                                .arg(QLatin1String(releaseVersion), QLatin1String(betaNumber))
+                                .arg(QLatin1String(RELEASE_VERSION), QLatin1String(RELEASE_VER_BETA))
                                 .arg(buildNumber)
-                                .arg(QLatin1String(builtWithQt));
+                                .arg(QLatin1String(QT_VERSION_STR));
 
     auto *captions = new QMyVBoxLayout(true);
     captions->addWidget(new QLabel(tr("Author:")));

@@ -8,6 +8,7 @@
 class FindLightDialog;
 class QFont;
 class QProgressBar;
+class QVariant;
 class QWidget;
 
 // What the infrastructure needs of the application object. The application
@@ -52,6 +53,8 @@ class MainWindowHost
 public:
     virtual ~MainWindowHost();
     virtual QString dataFilePath() const = 0;
+    // The name of the theme the window shows; "" when it shows none.
+    virtual QString currentThemeName() const { return QString(); }
 
     // The status-bar progress bar, null when the window has none. Its
     // container shows it at the bar's width and hides it at width 0.
@@ -68,6 +71,12 @@ QString defaultMessageContext(const QWidget *widget);
 
 // The face unit of a font: its line height in steps of 1/8, 13 pixels giving 1.
 double fontFaceRate(const QFont &font);
+// The largest face coefficient the settings page offers; 0 means automatic.
+constexpr double largestFaceRateCoef = 8.0;
+// The stored "FaceRateCoef" as a coefficient: one that is no number or lies
+// outside 0 to largestFaceRateCoef, which would blow every size up or make it
+// vanish, is 0, automatic.
+double faceRateCoefficient(const QVariant &stored);
 // The interface scale: the stored "FaceRateCoef" when not 0, else the face
 // unit of the application font.
 double computeFaceRate();

@@ -1,6 +1,7 @@
 #include "debuglog.h"
 
 #include "applicationservices.h"
+#include "localclock.h"
 #include "myregistry.h"
 
 #include <QAtomicInt>
@@ -62,7 +63,7 @@ public:
             return;
         const QString line = QStringLiteral("%1 %2 %3%4\n")
                                  .arg(QString::number(firstLineNumber + taken),
-                                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss:zzz -")),
+                                      localLogTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss:zzz -")),
                                       prefix, text);
         QMutexLocker locker(&log.mutex);
         if (!log.opened) {

@@ -1,6 +1,7 @@
 #include "diagnostics.h"
 
 #include "applicationservices.h"
+#include "localclock.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -85,7 +86,7 @@ QString reportContext(QWidget *parent)
 
 QString logLineStart(const QString &title, const QString &text, QWidget *parent)
 {
-    return clockText(QTime::currentTime()) + QLatin1Char('\t') + reportContext(parent) + QLatin1Char('\t') + title
+    return clockText(localLogTime().time()) + QLatin1Char('\t') + reportContext(parent) + QLatin1Char('\t') + title
            + QLatin1Char('\t') + text;
 }
 

@@ -11,9 +11,16 @@ double fontFaceRate(const QFont &font)
     return unit / 8.0;
 }
 
+double faceRateCoefficient(const QVariant &stored)
+{
+    bool ok = false;
+    const double coefficient = stored.toString().toDouble(&ok);
+    return ok && coefficient >= 0 && coefficient <= largestFaceRateCoef ? coefficient : 0.0;
+}
+
 double computeFaceRate()
 {
-    const double stored = MyRegistry().value(QStringLiteral("FaceRateCoef"), 0).toDouble();
+    const double stored = faceRateCoefficient(MyRegistry().value(QStringLiteral("FaceRateCoef"), 0));
     if (stored != 0)
         return stored;
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))

@@ -40,6 +40,7 @@ struct DownloadSettings
     QString proxyHost;
     int proxyPort = 0;
     QString localCopyFolder;
+    int transferTimeout = FileDownloader::defaultTransferTimeout;
 };
 
 DownloadSettings &downloadSettings()
@@ -227,6 +228,8 @@ void FileDownloader::startGet(bool connectFinished)
     QNetworkRequest request(m_url);
     request.setRawHeader(userAgentHeader, userAgent);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(maxRedirects);
+    request.setTransferTimeout(settings.transferTimeout);
     QNetworkReply *reply = m_manager->get(request);
     m_reply = reply;
 
@@ -315,6 +318,11 @@ QNetworkProxy FileDownloader::downloadProxy()
                          settings.proxyUser, settings.proxyPassword);
 }
 
+void FileDownloader::setTransferTimeout(int milliseconds)
+{
+    downloadSettings().transferTimeout = milliseconds;
+}
+
 void FileDownloader::setLocalCopyFolder(const QString &folder)
 {
     downloadSettings().localCopyFolder = folder;
@@ -344,6 +352,7 @@ void FileDownloader::fileDownloaded(QNetworkReply *reply)
     if (reply != m_reply)
         return;
     m_lastReplyUrl = reply->url().toString();
+    m_contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
     m_reply = nullptr;
     if (!m_replyFailed && !m_tooLarge)
         takeAvailableBytes(reply);

@@ -62,6 +62,9 @@ class FileDownloader : public QObject
 public:
     // Downloads larger than this are stopped unless the caller sets another limit.
     static constexpr qint64 defaultMaxSize = 20 * 1024 * 1024;
+    // A transfer that stalls this long fails; redirects beyond this many fail.
+    static constexpr int defaultTransferTimeout = 30000;
+    static constexpr int maxRedirects = 10;
 
     // Starts the request at once.
     FileDownloader(const QUrl &url, QObject *parent = nullptr, bool silent = false);
@@ -78,6 +81,8 @@ public:
     QStringList errors() const { return m_errors; }
     // The URL of the most recent reply, after redirects; "" before the first request.
     QString replyUrl() const;
+    // The Content-Type the server gave the most recent reply; "" without one.
+    QString contentType() const { return m_contentType; }
     // True when the file was read from the local-copy folder and is not empty.
     bool loadLocalCopy();
 
@@ -89,6 +94,8 @@ public:
     // For every later request; a proxy is used exactly when the host is not empty.
     static void setDownloadProxy(const QString &user, const QString &password, const QString &host, int port);
     static QNetworkProxy downloadProxy();
+    // For every later request, in milliseconds.
+    static void setTransferTimeout(int milliseconds);
     // A folder where copies of files that cannot be downloaded may lie.
     static void setLocalCopyFolder(const QString &folder);
     static QString localCopyFolder();
@@ -129,6 +136,7 @@ private:
 
     QByteArray m_buffer;
     QString m_lastReplyUrl;
+    QString m_contentType;
     qint64 m_maxSize = defaultMaxSize;
     State m_state = State::Running;
     bool m_replyFailed = false;

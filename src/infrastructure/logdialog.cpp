@@ -146,7 +146,8 @@ void LogDialog::appendMessage(const QString &text, int mode)
         QString plain = text;
         if (plain.endsWith(lineFeed))
             plain.chop(1);
-        line = textToHtml(plain, m_settings, 0, true, color, 0);
+        // A log line shows its TABs and blanks as they are.
+        line = textToParagraphs(textToHtml(plain, m_settings, 0, false, color, 0), 0, color, 0, true);
     }
     if (line.isEmpty())
         line = emptyLine;
@@ -161,9 +162,9 @@ bool LogDialog::flushPending()
 {
     if (m_pendingText.isEmpty())
         return false;
-    // An empty view would give the log an empty first line.
-    const QString stored = viewLineCount() == 0 ? QString() : m_editBox->text();
-    m_editBox->setText(stored + editorServices()->htmlLinesToBlocks(m_pendingText), false);
+    // Only the new lines: setting the whole view again would cost each line
+    // the time of the whole log.
+    m_editBox->appendBlocks(editorServices()->htmlLinesToBlocks(m_pendingText));
     QTextCursor cursor = m_editBox->textCursor();
     cursor.movePosition(QTextCursor::End);
     m_editBox->setTextCursor(cursor);

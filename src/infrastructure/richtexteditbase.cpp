@@ -5,9 +5,12 @@
 
 #include <QColor>
 #include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 RichTextEditBase::RichTextEditBase(QWidget *parent, const char *objectName)
     : QTextEdit(parent)
@@ -108,6 +111,34 @@ void RichTextEditBase::clear()
 
 void RichTextEditBase::showPendingText()
 {
+}
+
+void RichTextEditBase::appendBlocks(const QString &html)
+{
+    if (html.isEmpty())
+        return;
+    showPendingText();
+    if (document()->isEmpty())
+        setText(html, false);
+    else
+        insertBlocksAtEnd(html);
+}
+
+void RichTextEditBase::insertBlocksAtEnd(const QString &html)
+{
+    QTextDocument blocks;
+    blocks.setHtml(html);
+    const QTextBlock first = blocks.firstBlock();
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    // The first of the blocks goes into a block of its own, not into the last
+    // line, and one made with its formats: an inserted first block keeps the
+    // format of the block it goes into.
+    cursor.insertBlock(first.blockFormat(), first.charFormat());
+    cursor.insertFragment(QTextDocumentFragment(&blocks));
+    cursor.endEditBlock();
+    document()->clearUndoRedoStacks();
 }
 
 bool RichTextEditBase::isPlainMiddleButton(const QMouseEvent *event)

@@ -48,6 +48,10 @@ public slots:
     void setHtml(const QString &html);
     // Also drops a deferred text.
     virtual void clear();
+    // Puts the HTML blocks below the last block as a change of the program,
+    // not an edit of the user's, and without an undo step: the view grows
+    // by them without being set again. An empty view takes them as its text.
+    void appendBlocks(const QString &html);
 
 signals:
     void doubleClicked();
@@ -63,6 +67,8 @@ protected:
     // Every change of the document: here a change counts as the user's when
     // the document is marked modified.
     virtual void onDocumentTextChanged();
+    // The insertion of appendBlocks into a view that is not empty.
+    virtual void insertBlocksAtEnd(const QString &html);
     // For a derived editor that takes the user's edits back itself.
     void setReadOnlyRequested(bool on) { m_readOnlyRequested = on; }
 

@@ -356,8 +356,13 @@ QString Settings::setListValue(int id, const QString &text, std::unique_ptr<Stri
         *tree = std::move(probe.currentList);
         return QString();
     }
-    row.currentString = text;
-    row.currentList = std::move(probe.currentList);
+    if (asDefault) {
+        row.defaultString = text;
+        row.defaultList = std::move(probe.currentList);
+    } else {
+        row.currentString = text;
+        row.currentList = std::move(probe.currentList);
+    }
     return QString();
 }
 

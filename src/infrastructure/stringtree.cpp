@@ -170,6 +170,7 @@ void StringTree::copyTo(StringTree *dest) const
 {
     dest->name = name;
     dest->text = text;
+    dest->emptyList = emptyList;
     const StringTree *source = m_firstChild;
     StringTree *parentCopy = dest;
     StringTree *previousCopy = nullptr;
@@ -223,9 +224,10 @@ StringTree *StringTree::moveToEmptyTree(StringTree *dest)
 bool StringTree::flattenToPairs()
 {
     const StringTree *top = m_firstChild;
-    if (!top || !top->m_firstChild)
+    if (!top || (!top->m_firstChild && !top->emptyList))
         return false;
     auto *pairs = new StringTree;
+    pairs->emptyList = !top->m_firstChild;
     StringTree *lastPair = nullptr;
     const StringTree *node = top->m_firstChild;
     while (node) {
@@ -315,6 +317,13 @@ StringTree *parseStringTree(const QString &text, int &errorPos)
                 ++depth;
                 state = State::ExpectItem;
             }
+        } else if (c == QLatin1Char(')') && state == State::ExpectItem && current == top) {
+            // The whole list is empty; an empty list inside one stays an error.
+            top->emptyList = true;
+            ++i;
+            if (i < length)
+                errorPos = i;
+            return root;
         } else if (c == QLatin1Char(')') && state == State::AfterItem) {
             current = current->parent();
             ++i;
@@ -348,6 +357,8 @@ QString stringTreeToText(const StringTree *root)
             node = node->firstChild();
             continue;
         }
+        if (node == top && node->emptyList)
+            return QStringLiteral("()");
         // Escaped, so that a leaf with a quote or a backslash reads back as it was.
         out += Quote;
         appendEscaped(out, node->text);

@@ -39,6 +39,9 @@ public:
 
     QString name;
     QString text;
+    // Only the top node can be an empty list, "()": this tells it from an
+    // empty string, so that an emptied list is written and read back as one.
+    bool emptyList = false;
 
 private:
     void unlink();

@@ -16,6 +16,8 @@ namespace {
 const QString plainParagraph = QStringLiteral("<p >");
 const QString colouredParagraph = QStringLiteral("<p style=\" margin-top:%1px; margin-bottom:%2px; %3\">");
 const QString paragraphBackground = QStringLiteral(" background-color: %1;");
+const QString keptBlanks = QStringLiteral(" white-space:pre-wrap;");
+const QString blankKeepingParagraph = QStringLiteral("<p style=\"") + keptBlanks + QStringLiteral("\">");
 const QString lineBreakTag = QStringLiteral("<br>");
 const QString whiteHex = QStringLiteral("#ffffff");
 const QString relativeBasePath = QStringLiteral("./");
@@ -136,12 +138,13 @@ QVector<Substitution> substitutionPairs(const Settings *settings)
     return pairs;
 }
 
-QString paragraphTag(const QColor &background, int margin)
+QString paragraphTag(const QColor &background, int margin, bool keepBlanks)
 {
     const QString hex = colorToHex(background);
     if (hex == whiteHex)
-        return plainParagraph;
-    return colouredParagraph.arg(margin).arg(margin).arg(paragraphBackground.arg(hex));
+        return keepBlanks ? blankKeepingParagraph : plainParagraph;
+    return colouredParagraph.arg(margin).arg(margin).arg(paragraphBackground.arg(hex)
+                                                          + (keepBlanks ? keptBlanks : QString()));
 }
 
 // The folder of the window's data file; "" without a window or for a document never saved.
@@ -253,18 +256,22 @@ QString autoLinkPrefix(const QString &text, const QString &prefix)
     return result;
 }
 
-QString textToParagraphs(const QString &text, int linesPerParagraph, const QColor &background, int margin)
+QString textToParagraphs(const QString &text, int linesPerParagraph, const QColor &background, int margin,
+                         bool keepBlanks)
 {
     if (text.isEmpty())
         return QString();
     if (margin < 0)
         margin = defaultParagraphMargin();
-    const QString tag = paragraphTag(background, margin);
+    const QString tag = paragraphTag(background, margin, keepBlanks);
+    // Where blanks are kept, a line feed between the paragraphs would be
+    // one more line.
+    const QString nextParagraph = keepBlanks ? tag : lineFeed + tag;
     QString body = tag + text;
     if (linesPerParagraph < 0)
         return body.replace(lineFeed, lineBreakTag);
     if (linesPerParagraph == 0)
-        return body.replace(lineFeed, lineFeed + tag);
+        return body.replace(lineFeed, nextParagraph);
 
     const QStringList parts = body.split(lineFeed);
     if (parts.size() == 1)
@@ -278,7 +285,7 @@ QString textToParagraphs(const QString &text, int linesPerParagraph, const QColo
         const QString &part = parts.at(i);
         if (!part.isEmpty()) {
             if (breaks >= linesPerParagraph) {
-                result += lineFeed + tag + part;
+                result += nextParagraph + part;
                 breaks = 0;
             } else if (fresh) {
                 result += part;
@@ -293,7 +300,7 @@ QString textToParagraphs(const QString &text, int linesPerParagraph, const QColo
             fresh = false;
             ++breaks;
         } else {
-            result += lineFeed + tag;
+            result += nextParagraph;
             fresh = true;
             breaks = 0;
         }

@@ -39,7 +39,9 @@ QString autoLinkPrefix(const QString &text, const QString &prefix);
 // Paragraphs of at most linesPerParagraph + 1 lines; 0 gives a paragraph per
 // line, a negative count one paragraph for the whole text. A margin below 0
 // takes the default paragraph margin; a white background gives plain "<p >" tags.
-QString textToParagraphs(const QString &text, int linesPerParagraph, const QColor &background, int margin);
+// With keepBlanks the paragraphs show TABs and runs of blanks as they are.
+QString textToParagraphs(const QString &text, int linesPerParagraph, const QColor &background, int margin,
+                         bool keepBlanks = false);
 // "#" and six lower-case hexadecimal digits of red, green and blue.
 QString colorToHex(const QColor &color);
 

@@ -55,8 +55,6 @@ const char loadLastKey[] = "LoadLast";
 const char faceRateKey[] = "FaceRateCoef";
 const char recentsKey[] = "Recents";
 const char englishLanguageName[] = "English";
-// The settings page offers face coefficients from 0 (automatic) to 8.
-const double largestFaceRateCoef = 8.0;
 const int defaultRecentsCount = 10;
 
 const char translationsFolder[] = "/tr";
@@ -119,14 +117,6 @@ void applyProxyArgument(const QString &argument)
         showError(QMRApplication::tr("Error in proxy parameter %1")
                       .arg(argument.left(proxyPrefix.size()) + maskProxyParameter(proxy)));
     }
-}
-
-double faceRateCoefficient(const QVariant &stored)
-{
-    bool ok = false;
-    const double coefficient = stored.toString().toDouble(&ok);
-    // One the settings page cannot give would blow every size up.
-    return ok && coefficient >= 0 && coefficient <= largestFaceRateCoef ? coefficient : 0.0;
 }
 
 int startLoadFlags(const QString &fileName)

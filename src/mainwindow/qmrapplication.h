@@ -231,9 +231,6 @@ QMRApplication *qmrApp();
 bool isProxyArgument(const QString &argument);
 // Sets the download proxy; a malformed one is reported with its password masked.
 void applyProxyArgument(const QString &argument);
-// The stored "FaceRateCoef": 0 (automatic) for a text that is not a number
-// from 0 to 8.
-double faceRateCoefficient(const QVariant &stored);
 // The stored "LoadLast" and "Recents" within the ranges the settings page offers.
 int storedLoadLastCount(const QVariant &stored);
 int storedRecentsCount(const QVariant &stored);

@@ -342,7 +342,13 @@ void PluginRun::multiple(const MultipleSelection &selection)
     m_doc->endEditTree(true);
 }
 
-// The theme a run starts from, as far as it is known before the plug-in prepares.
+// The Trash and every theme deleted into it: a run there would change what
+// the user keeps only to be able to take it back.
+bool isInTrash(const QuillData *doc, const QuillItem *theme)
+{
+    const QuillItem *trash = doc ? doc->trashItem() : nullptr;
+    return trash && theme && (theme == trash || trash->isAncestorOf(theme));
+}
 
 } // namespace
 
@@ -366,7 +372,7 @@ void runPlugin(PluginRunWindow &window, int index, int mode, const MultipleSelec
         // Refused like the Leaf command, before the plug-in asks anything.
         DocumentLock lock(window);
         QuillItem *target = runTarget(lock.doc(), window.currentTheme(), mode, selection);
-        if (isProtectedFromBulkEdits(lock.doc(), target)) {
+        if (isProtectedFromBulkEdits(lock.doc(), target) || isInTrash(lock.doc(), target)) {
             showWarning(runText(deniedText), window.pluginWindow());
             return;
         }

@@ -41,7 +41,7 @@ QList<QPair<QString, QString>> pairsOf(const QString &text)
 } // namespace
 
 HTMLSubstTable::HTMLSubstTable(QWidget *parent)
-    : SettingsTable(parent)
+    : BaseTable(parent, nullptr)
 {
     setColumnCount(2);
     setHorizontalHeaderLabels({tr("From"), tr("To")});
@@ -74,11 +74,11 @@ HTMLSubstSettingsFrame::HTMLSubstSettingsFrame(Settings *settings, const QString
     QToolButton *remove = createToolButton(QStringLiteral(":/Delete"), 1, buttonIconSide);
     QmrAction *addRowAction = addPageAction("TableAddRow", kacBaseTable, add, tr("Add row"));
     QmrAction *removeRowAction = addPageAction("TableRemoveRow", kacBaseTable, remove, tr("Delete current row"));
-    connect(addRowAction, &QAction::triggered, m_table, &SettingsTable::addRow);
-    connect(removeRowAction, &QAction::triggered, m_table, &SettingsTable::removeRow);
-    connectAssert(bool(connect(add, &QToolButton::released, m_table, &SettingsTable::addRow)), 3011,
+    connect(addRowAction, &QAction::triggered, m_table, &BaseTable::addRow);
+    connect(removeRowAction, &QAction::triggered, m_table, &BaseTable::removeRow);
+    connectAssert(bool(connect(add, &QToolButton::released, m_table, &BaseTable::addRow)), 3011,
                   "SettingsDialog015");
-    connectAssert(bool(connect(remove, &QToolButton::released, m_table, &SettingsTable::removeRow)), 3012,
+    connectAssert(bool(connect(remove, &QToolButton::released, m_table, &BaseTable::removeRow)), 3012,
                   "SettingsDialog016");
     connectAssert(bool(connect(m_addCharset, &QCheckBox::stateChanged, this,
                                &HTMLSubstSettingsFrame::setEnabledWhenAddCharset)),
@@ -202,8 +202,6 @@ void HTMLSubstSettingsFrame::storePage(bool asDefault, bool)
 {
     const QString text = substitutionListText();
     const QString error = settings()->setHtmlSubstList(text, nullptr, asDefault);
-    if (error.isEmpty() && asDefault)
-        keepDefaultListText(settings(), sidSaveToHTMLAutoSubst, text);
     if (!error.isEmpty() && !asDefault)
         showReport(tr("Error in \"HTML Subst\" setting"), error, this, false, ReportCriticalKind);
     QString charset;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settingsframe.h"
-#include "settingstable.h"
+#include "tabletablebase.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -9,7 +9,7 @@ class QLineEdit;
 class QRadioButton;
 
 // The substitution pairs: always the two columns "From" and "To".
-class HTMLSubstTable : public SettingsTable
+class HTMLSubstTable : public BaseTable
 {
     Q_OBJECT
 public:
@@ -20,6 +20,9 @@ public slots:
     void addColumnBefore() override {}
     void addColumnAfter() override {}
     void removeColumn() override {}
+    // A substitution may well stand for a TAB or a line feed: the cells keep
+    // what they hold, unlike those of a table theme, whose rows TABs join.
+    void normalizeCell(int, int) override {}
 };
 
 // Page "HTML": the symbol substitutions of texts turned into HTML and the

@@ -1,6 +1,8 @@
 #include "keysettinsframe.h"
 
+#include "correctedrichtextedit.h"
 #include "keyaction.h"
+#include "keysequenceeditor.h"
 #include "qmyboxlayout.h"
 #include "settingsdialogservices.h"
 #include "shortcuts.h"
@@ -10,9 +12,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QTreeWidget>
 
 namespace {
@@ -55,7 +55,7 @@ KeySettinsFrame::KeySettinsFrame(Settings *settings, const QString &title, QWidg
     , m_tree(new QTreeWidget(this))
     , m_set(new QPushButton(tr("Set"), this))
     , m_reset(new QPushButton(tr("Reset"), this))
-    , m_message(new QTextEdit(this))
+    , m_message(new CorrectedRichTextEdit(this, nullptr, 0, nullptr))
 {
     m_tree->setColumnCount(3);
     m_tree->setHeaderLabels({tr("Command"), tr("Description"), tr("Key sequence")});
@@ -68,7 +68,7 @@ KeySettinsFrame::KeySettinsFrame(Settings *settings, const QString &title, QWidg
         m_tree->setColumnWidth(DescriptionColumn, services->keysDescriptionWidth());
 
     for (int i = 0; i < fieldCount; ++i) {
-        auto *field = new QLineEdit(this);
+        auto *field = new KeySequenceEditor(this);
         field->setObjectName(QStringLiteral("keyField%1").arg(i + 1));
         field->setMinimumWidth(fieldMinimumWidth);
         field->setEnabled(false);
@@ -77,7 +77,7 @@ KeySettinsFrame::KeySettinsFrame(Settings *settings, const QString &title, QWidg
     }
 
     m_message->setReadOnly(true);
-    m_message->setLineWrapMode(QTextEdit::NoWrap);
+    m_message->setLineWrap(false);
     m_message->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_message->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_message->setCursorWidth(0);
@@ -173,7 +173,7 @@ KeyAction *KeySettinsFrame::commandOf(const QTreeWidgetItem *row) const
 void KeySettinsFrame::changeAction()
 {
     m_filling = true;
-    for (QLineEdit *field : qAsConst(m_fields)) {
+    for (KeySequenceEditor *field : qAsConst(m_fields)) {
         field->setText(QString());
         field->setEnabled(false);
     }
@@ -220,8 +220,8 @@ void KeySettinsFrame::fieldUsed(int index, bool used)
 {
     if (m_filling || !m_tree->currentItem())
         return;
-    QLineEdit *field = m_fields.at(index);
-    QLineEdit *next = m_fields.at(index + 1);
+    KeySequenceEditor *field = m_fields.at(index);
+    KeySequenceEditor *next = m_fields.at(index + 1);
     const KeyAction *command = commandOf(m_tree->currentItem());
     const QList<KeyAction *> conflicts =
         command ? findKeyConflicts(command, sequenceOf(scrubControlChars(field->text()))) : QList<KeyAction *>();
@@ -259,7 +259,7 @@ void KeySettinsFrame::applyKeys()
     if (!row || !row->parent())
         return;
     QList<QKeySequence> keys;
-    for (const QLineEdit *field : qAsConst(m_fields)) {
+    for (const KeySequenceEditor *field : qAsConst(m_fields)) {
         const QString text = scrubControlChars(field->text());
         if (!field->isEnabled() || text.isEmpty())
             break;

@@ -4,10 +4,10 @@
 
 #include <QVector>
 
+class CorrectedRichTextEdit;
 class KeyAction;
-class QLineEdit;
+class KeySequenceEditor;
 class QPushButton;
-class QTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -28,10 +28,10 @@ public:
     void storePage(bool asDefault, bool facePass) override;
 
     QTreeWidget *tree() const { return m_tree; }
-    QLineEdit *field(int index) const { return m_fields.value(index); }
+    KeySequenceEditor *field(int index) const { return m_fields.value(index); }
     QPushButton *setButton() const { return m_set; }
     QPushButton *resetButton() const { return m_reset; }
-    QTextEdit *messageArea() const { return m_message; }
+    CorrectedRichTextEdit *messageArea() const { return m_message; }
     // The row of a command by its storage key ("<Context>_<Name>"), or null.
     QTreeWidgetItem *commandRow(const QString &storageKey) const;
 
@@ -52,9 +52,9 @@ private:
     void showMessage(const QString &text);
 
     QTreeWidget *m_tree;
-    QVector<QLineEdit *> m_fields;
+    QVector<KeySequenceEditor *> m_fields;
     QPushButton *m_set;
     QPushButton *m_reset;
-    QTextEdit *m_message;
+    CorrectedRichTextEdit *m_message;
     bool m_filling = false;
 };

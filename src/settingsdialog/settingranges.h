@@ -4,6 +4,8 @@
 // anything, so whoever reads one of these values clamps it to its range
 // before it reaches a control, a geometry or a picture size.
 
+#include "applicationservices.h"
+
 #include <QtGlobal>
 
 struct IntRange
@@ -24,7 +26,7 @@ struct RealRange
 constexpr IntRange autosavePeriodRange{10, 10000};
 constexpr IntRange loadLastCountRange{0, 99};
 constexpr IntRange recentsCountRange{0, 30};
-constexpr RealRange faceRateCoefRange{0.0, 8.0};
+constexpr RealRange faceRateCoefRange{0.0, largestFaceRateCoef};
 constexpr double faceRateCoefStep = 0.25;
 constexpr IntRange faceVersionRange{1, 3};
 // DecimalPoint: 0 point or comma, 1 point only, 2 comma only.

@@ -187,11 +187,6 @@ QmrAction *SettingsFrame::addPageAction(const char *actionName, int context, QWi
     return action;
 }
 
-void keepDefaultListText(Settings *settings, int id, const QString &text)
-{
-    settings->setSValue(id, text, true);
-}
-
 QString scrubbedText(const QLineEdit *edit)
 {
     return edit ? scrubControlChars(edit->text()) : QString();

@@ -93,10 +93,6 @@ private:
     QToolButton *m_defaultButton = nullptr;
 };
 
-// The store of a list setting as default writes the storage; the table's own
-// default text must follow, so that "Reset to Default Settings" shows it.
-void keepDefaultListText(Settings *settings, int id, const QString &text);
-
 // The line edit's text with every control character 1 to 31 made a blank.
 QString scrubbedText(const QLineEdit *edit);
 

@@ -20,11 +20,11 @@ const int buttonIconSide = 16;
 } // namespace
 
 TableHeaderSettings::TableHeaderSettings(QWidget *parent)
-    : SettingsTable(parent)
+    : BaseTable(parent, nullptr)
 {
-    connectAssert(bool(connect(this, &SettingsTable::startEdit, this, &TableHeaderSettings::onCellStartEdit)), 3031,
+    connectAssert(bool(connect(this, &BaseTable::startEdit, this, &TableHeaderSettings::onCellStartEdit)), 3031,
                   "TableHeaderSettings");
-    connectAssert(bool(connect(this, &SettingsTable::endEdit, this, &TableHeaderSettings::onCellStopEdit)), 3030,
+    connectAssert(bool(connect(this, &BaseTable::endEdit, this, &TableHeaderSettings::onCellStopEdit)), 3030,
                   "TableHeaderSettings");
 }
 
@@ -60,21 +60,21 @@ void TableHeaderSettings::onCellStopEdit()
 
 void TableHeaderSettings::addColumn()
 {
-    SettingsTable::addColumn();
+    BaseTable::addColumn();
     numberColumnHeaders(columnCount() - 1);
 }
 
 void TableHeaderSettings::addColumnBefore()
 {
     const int column = currentColumn();
-    SettingsTable::addColumnBefore();
+    BaseTable::addColumnBefore();
     numberColumnHeaders(column);
 }
 
 void TableHeaderSettings::addColumnAfter()
 {
     const int column = currentColumn();
-    SettingsTable::addColumnAfter();
+    BaseTable::addColumnAfter();
     numberColumnHeaders(column + 1);
 }
 
@@ -82,7 +82,7 @@ void TableHeaderSettings::removeColumn()
 {
     if (currentColumn() <= 0)
         return;
-    SettingsTable::removeColumn();
+    BaseTable::removeColumn();
     numberColumnHeaders(1);
 }
 
@@ -100,15 +100,15 @@ TableHeaderSettingsFrame::TableHeaderSettingsFrame(Settings *settings, const QSt
         const char *icon;
         const char *action;
         QString toolTip;
-        void (SettingsTable::*slot)();
+        void (BaseTable::*slot)();
         int check;
         const char *tag;
     } commands[] = {
-        {":/AddRow", "TableAddRow", tr("Add row"), &SettingsTable::addRow, 3015, "SettingsDialog015"},
-        {":/RemoveRow", "TableRemoveRow", tr("Remove current row"), &SettingsTable::removeRow, 3016,
+        {":/AddRow", "TableAddRow", tr("Add row"), &BaseTable::addRow, 3015, "SettingsDialog015"},
+        {":/RemoveRow", "TableRemoveRow", tr("Remove current row"), &BaseTable::removeRow, 3016,
          "SettingsDialog016"},
-        {":/AddColumn", "TableAddColumn", tr("Add column"), &SettingsTable::addColumn, 3017, "SettingsDialog0151"},
-        {":/RemoveColumn", "TableRemoveColumn", tr("Remove current column"), &SettingsTable::removeColumn, 3018,
+        {":/AddColumn", "TableAddColumn", tr("Add column"), &BaseTable::addColumn, 3017, "SettingsDialog0151"},
+        {":/RemoveColumn", "TableRemoveColumn", tr("Remove current column"), &BaseTable::removeColumn, 3018,
          "SettingsDialog0161"},
     };
     for (const auto &command : commands) {
@@ -200,8 +200,6 @@ void TableHeaderSettingsFrame::storePage(bool asDefault, bool)
         emit m_table->nameOfHeaderChanged(rename.first, rename.second);
     const QString text = headerListText();
     const QString error = settings()->setTableHeaderList(text, nullptr, asDefault);
-    if (error.isEmpty() && asDefault)
-        keepDefaultListText(settings(), sidTableHeader, text);
     if (!error.isEmpty() && !asDefault)
         showReport(tr("Error in \"Table Headers\" setting"), error, this, false, ReportCriticalKind);
 }

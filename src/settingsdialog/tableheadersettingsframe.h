@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settingsframe.h"
-#include "settingstable.h"
+#include "tabletablebase.h"
 
 #include <QList>
 #include <QPair>
@@ -9,7 +9,7 @@
 // The header sets as a table: the set's name in column 0, its column titles
 // after it. Renames of a set are recorded, so that the document's table
 // themes can follow them when the page is stored.
-class TableHeaderSettings : public SettingsTable
+class TableHeaderSettings : public BaseTable
 {
     Q_OBJECT
 public:

@@ -1,12 +1,12 @@
 #include "timingsettingsframe.h"
 
+#include "correctedtextedit.h"
 #include "qmyboxlayout.h"
 #include "settings.h"
 #include "stringtree.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QStackedWidget>
 
 namespace {
@@ -30,7 +30,9 @@ TimingSettingsFrame::TimingSettingsFrame(Settings *settings, const QString &titl
         tr("It write this string to timing theme when \"Stop\" pressed. %1 is time of stop."),
     };
     for (const QString &toolTip : toolTips) {
-        auto *editor = new QPlainTextEdit(m_stack);
+        // The page as parent, so that the editor finds its window above it.
+        auto *editor = new CorrectedTextEdit(this);
+        editor->setSettings(settings);
         editor->setMinimumHeight(editorMinimumHeight);
         editor->setToolTip(toolTip);
         m_editors.append(editor);
@@ -54,12 +56,12 @@ void TimingSettingsFrame::loadPage(int source)
     for (int i = 0; i < TextCount; ++i) {
         int pos = 0;
         int errorPos = -1;
-        m_editors.at(i)->setPlainText(unescapeString(textSetting(textSettings[i], source), pos, errorPos));
+        m_editors.at(i)->setText(unescapeString(textSetting(textSettings[i], source), pos, errorPos), false);
     }
 }
 
 void TimingSettingsFrame::storePage(bool asDefault, bool)
 {
     for (const int text : {StopText, StartText, PauseText})
-        storeSValue(textSettings[text], escapeString(m_editors.at(text)->toPlainText(), false), asDefault);
+        storeSValue(textSettings[text], escapeString(m_editors.at(text)->text(), false), asDefault);
 }

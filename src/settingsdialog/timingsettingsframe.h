@@ -4,8 +4,8 @@
 
 #include <QVector>
 
+class CorrectedTextEdit;
 class QComboBox;
-class QPlainTextEdit;
 class QStackedWidget;
 
 // Page "Timing": the texts timing writes at start, pause and stop. The
@@ -24,10 +24,10 @@ public:
 
     QComboBox *textBox() const { return m_choice; }
     QStackedWidget *editorStack() const { return m_stack; }
-    QPlainTextEdit *editor(int index) const { return m_editors.value(index); }
+    CorrectedTextEdit *editor(int index) const { return m_editors.value(index); }
 
 private:
     QComboBox *m_choice;
     QStackedWidget *m_stack;
-    QVector<QPlainTextEdit *> m_editors;
+    QVector<CorrectedTextEdit *> m_editors;
 };

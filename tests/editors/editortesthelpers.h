@@ -126,6 +126,24 @@ inline void answerNextColorDialog(const QColor &color)
     });
 }
 
+// The next modal dialog of the type that opens gets the answer, which fills
+// it in and closes it; a dialog the answer left open, after a failed check
+// too, is cancelled.
+template <typename DialogType, typename Answer>
+void answerNextDialog(Answer answer)
+{
+    QTimer::singleShot(0, [answer] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *dialog = qobject_cast<DialogType *>(modal);
+        if (dialog)
+            answer(dialog);
+        else
+            QTest::qFail("the dialog did not open", __FILE__, __LINE__);
+        if (auto *open = qobject_cast<QDialog *>(modal); open && open->isVisible())
+            open->reject();
+    });
+}
+
 // The rich editor of a page as a window that is not its main window shows
 // it: through its wrapper, with its commands, answered settings questions
 // and a recorder of the user's changes.

@@ -781,10 +781,9 @@ void TestCorrectedRichTextEdit::groupButtonsOfferTheLastCommand_data()
     QTest::newRow("alignment") << "RichCenter" << "RichLeft" << "RichCenter";
     QTest::newRow("special") << "RichSub" << "RichBig" << "RichSub";
     QTest::newRow("lines") << "RichLinesTo1Block" << "RichLinesToBlocks" << "RichLinesTo1Block";
-    // The font command stands in until its dialog is built: the button offers the colour.
-    QTest::newRow("additional") << "RichBackColor" << "RichColor" << "RichBackColor";
+    QTest::newRow("additional") << "RichBackColor" << "RichFont" << "RichBackColor";
     QTest::newRow("style to memory offers style from memory")
-        << "RichStyleToMemory" << "RichColor" << "RichStyleFromMemory";
+        << "RichStyleToMemory" << "RichFont" << "RichStyleFromMemory";
 }
 
 void TestCorrectedRichTextEdit::groupButtonsOfferTheLastCommand()

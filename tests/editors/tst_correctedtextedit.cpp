@@ -510,11 +510,12 @@ void TestCorrectedTextEdit::actionsByPlacement_data()
     const QStringList clipboard{"Copy", "Paste", "PasteWithReplaceTabToReturn", "PasteAsNoUnicodeText", "Undo", "Cut"};
     const QStringList find{"Find", "Replace", "FindNext", "ReplaceCurrent"};
     QTest::newRow("in a main window") << "main window" << false
-                                      << QStringList{"UndoRedoEnableDisable", "HtmlTag", "WrapUnwrap", "ExternalEditor"}
+                                      << QStringList{"UndoRedoEnableDisable", "EnterColumnMode", "HtmlTag", "WrapUnwrap",
+                                                     "ExternalEditor"}
                                       << true;
     QTest::newRow("with an owner")
         << "owner" << false
-        << QStringList{"SelectAll"} + find + clipboard + QStringList{"UndoRedoEnableDisable", "HtmlTag"}
+        << QStringList{"SelectAll"} + find + clipboard + QStringList{"UndoRedoEnableDisable", "EnterColumnMode", "HtmlTag"}
                + QStringList{"WrapUnwrap", "ExternalEditor"}
         << true;
     QTest::newRow("alone, without find") << "alone" << true << QStringList{"SelectAll"} + clipboard + own << false;
@@ -539,7 +540,7 @@ void TestCorrectedTextEdit::actionsByPlacement()
     QCOMPARE(editor->menu() != nullptr, toolBar);
     if (toolBar) {
         QCOMPARE(editor->toolBar()->objectName(), QString("Plain"));
-        QCOMPARE(editor->menu()->actions().size(), 2);
+        QCOMPARE(editor->menu()->actions().size(), 3);
     }
     QCOMPARE(EditorTest::shownBoxes(), QStringList());
     delete editor;

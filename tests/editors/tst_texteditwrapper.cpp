@@ -5,9 +5,14 @@
 #include "iconfaces.h"
 #include "mycombobox.h"
 #include "qmrtoolbar.h"
+#include "richtextfontpropertydialog.h"
+#include "richtextimageurldialog.h"
+#include "richtexturlpropertydialog.h"
 #include "texteditorservices.h"
 #include "texteditwrapper.h"
 
+#include <QFontComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTextBlock>
 #include <QToolButton>
@@ -36,7 +41,7 @@ private slots:
     void measuresTheDefaultMargin();
     void wrapperOutlivesItsPage();
     void toolbarAndMenu();
-    void standInsAreDisabled();
+    void everyCommandIsEnabled();
     void commandsByPlacement_data();
     void commandsByPlacement();
     void contextMenu_data();
@@ -75,6 +80,10 @@ void TestTextEditWrapper::richCommandsReachTheStoredText_data()
                                                            "theme text</p>");
     QTest::newRow("lines to blocks") << "<p >red<br />theme text</p>" << "RichLinesToBlocks" << QString()
                                      << "<p >red</p>\n<p >theme text</p>";
+    QTest::newRow("font dialog, the size kept")
+        << red << "RichFont" << QString() << "FONT";
+    QTest::newRow("picture dialog OK") << red << "RichImage" << QString() << "PICTURE";
+    QTest::newRow("link dialog") << red << "RichUrl" << QString() << "LINK";
     QTest::newRow("typed letter") << red << "type" << QString()
                                   << "<p >x<span style=\" color:#ff0000;\">red</span> theme text</p>";
 }
@@ -90,15 +99,46 @@ void TestTextEditWrapper::richCommandsReachTheStoredText()
     QFETCH(QString, clipboard);
     QFETCH(QString, changed);
     RichFixture f(700);
+    const QString folder = QmrTest::env().tempPath("stored-text");
+    QDir().mkpath(folder + "/notes.files");
+    f.owner.dataFile = folder + "/notes.qmr";
+    const QString picture = folder + "/notes.files/dot.png";
+    QFile pictureFile(picture);
+    QVERIFY(pictureFile.open(QIODevice::WriteOnly));
+    pictureFile.write(EditorTest::pngBytes(Qt::blue));
+    pictureFile.close();
     f.editor->setLineWrap(false);
     f.showText(theme);
     QCOMPARE(f.wrapper->text(), theme);
     QVERIFY(!f.wrapper->isTouched());
     QVERIFY(!f.wrapper->isModified());
-    if (command == "RichBold" || command == "RichColor")
+    if (command == "RichBold" || command == "RichColor" || command == "RichFont" || command == "RichUrl")
         f.select(0, 3);
     else
         f.select(0, 0);
+    if (command == "RichFont") {
+        EditorTest::answerNextDialog<RichTextFontPropertyDialog>([](RichTextFontPropertyDialog *dialog) {
+            if (!dialog->fontCombo()->isEnabled())
+                dialog->setDefaultFont();
+            dialog->fontCombo()->setCurrentFont(QFont("DejaVu Serif"));
+            dialog->sizeCombo()->setCurrentIndex(0);
+            dialog->accept();
+        });
+        changed = "<p ><span style=\" font-family:'DejaVu Serif'; color:#ff0000;\">red</span> theme text</p>";
+    } else if (command == "RichImage") {
+        EditorTest::answerNextDialog<RichTextImageURLDialog>([picture](RichTextImageURLDialog *dialog) {
+            dialog->pathEdit()->setText(picture);
+            dialog->accept();
+        });
+        changed = "<p ><img src=\"./notes.files/dot.png\" /><span style=\" color:#ff0000;\">red</span> theme "
+                  "text</p>";
+    } else if (command == "RichUrl") {
+        EditorTest::answerNextDialog<RichTextURLPropertyDialog>([](RichTextURLPropertyDialog *dialog) {
+            dialog->linkEdit()->setText("http://example.org");
+            dialog->accept();
+        });
+        changed = "<p ><a href=\"http://example.org\">red</a> theme text</p>";
+    }
     if (command == "type") {
         QTest::keyClicks(f.editor, "x");
     } else {
@@ -370,20 +410,19 @@ void TestTextEditWrapper::toolbarAndMenu()
     QVERIFY(!f.editor->dictionaryCombo()->isEnabled());
 }
 
-// The commands whose work a later part of the editor builds stand in the
-// toolbar, the menu and the keys, disabled.
-void TestTextEditWrapper::standInsAreDisabled()
+// Every command of the rich editor works: none stands in disabled.
+void TestTextEditWrapper::everyCommandIsEnabled()
 {
     RichFixture f;
-    const QStringList standIns{"RichImage",           "RichIntegrateImage", "RichSeparateImage", "RichUrl",
-                               "RichDelUrl",          "RichFont",           "RichBlockAttributes", "RichSpellAll",
-                               "RichSpell",           "RichChangeSpellingDict"};
-    for (const QString &name : EditorTest::commandNames(f.editor)) {
+    const QStringList names = EditorTest::commandNames(f.editor);
+    for (const char *name : {"RichImage", "RichIntegrateImage", "RichSeparateImage", "RichUrl", "RichDelUrl",
+                                "RichFont", "RichBlockAttributes", "RichSpellAll", "RichSpell",
+                                "RichChangeSpellingDict"})
+        QVERIFY2(names.contains(name), name);
+    for (const QString &name : names) {
         QAction *action = EditorTest::action(f.editor, name);
-        QCOMPARE(action->isEnabled(), !standIns.contains(name));
+        QVERIFY2(action->isEnabled(), qPrintable(name));
     }
-    for (const QString &name : standIns)
-        QVERIFY2(EditorTest::action(f.editor, name), qPrintable(name));
     QCOMPARE(EditorTest::action(f.editor, "RichFont")->shortcut(), QKeySequence("Alt+F"));
 }
 

@@ -16,6 +16,8 @@ private slots:
 
     void storedCoefficientWins_data();
     void storedCoefficientWins();
+    void coefficientOutsideItsRangeIsAutomatic_data();
+    void coefficientOutsideItsRangeIsAutomatic();
     void lineOfThirteenPixelsIsOne();
 };
 
@@ -35,6 +37,28 @@ void TestFaceRate::storedCoefficientWins()
 
     MyRegistry().setValue("FaceRateCoef", stored);
     QCOMPARE(computeFaceRate(), rate);
+}
+
+void TestFaceRate::coefficientOutsideItsRangeIsAutomatic_data()
+{
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("above the largest") << "8.25";
+    QTest::newRow("a million") << "1e6";
+    QTest::newRow("negative") << "-1";
+    QTest::newRow("nan") << "nan";
+    QTest::newRow("infinite") << "inf";
+}
+
+void TestFaceRate::coefficientOutsideItsRangeIsAutomatic()
+{
+    QFETCH(QString, stored);
+
+    const double automatic = computeFaceRate();
+    MyRegistry().setValue("FaceRateCoef", "8");
+    QCOMPARE(computeFaceRate(), 8.0);
+    MyRegistry().setValue("FaceRateCoef", stored);
+    QCOMPARE(computeFaceRate(), automatic);
 }
 
 void TestFaceRate::lineOfThirteenPixelsIsOne()

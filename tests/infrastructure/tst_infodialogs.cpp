@@ -5,6 +5,7 @@
 #include "plaintexteditbase.h"
 #include "symbolsdialog.h"
 #include "textdialog.h"
+#include "version.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -238,7 +239,9 @@ void TestInfoDialogs::aboutShowsVersionAndSymbols()
     AboutDialog dialog(QStringLiteral("12345"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("About"));
     QVERIFY(dialog.isModal());
-    QCOMPARE(labelNamed(&dialog, "version")->text(), QStringLiteral("4.0 Beta 1 (build 1702) [Qt 5.12.6]"));
+    // The release of this build and the Qt it is built with.
+    QCOMPARE(labelNamed(&dialog, "version")->text(),
+             QStringLiteral(RELEASE_VERSION " Beta " RELEASE_VER_BETA " (build 1702) [Qt " QT_VERSION_STR "]"));
     QCOMPARE(labelNamed(&dialog, "userSymbols")->text(), QStringLiteral("User symbols: 12345"));
     for (const char *name : {"Line0", "Line1"}) {
         auto *line = dialog.findChild<QFrame *>(QLatin1String(name));

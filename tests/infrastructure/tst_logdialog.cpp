@@ -85,6 +85,10 @@ private slots:
     void lineKinds();
     void emptyLines_data();
     void emptyLines();
+    void plainLinesKeepTheirBlanks_data();
+    void plainLinesKeepTheirBlanks();
+    void shownAppendsGrowTheViewAsOneFlushWould_data();
+    void shownAppendsGrowTheViewAsOneFlushWould();
     void lineNumberOfTheLastLine();
     void lineNumberOfWaitingLines_data();
     void lineNumberOfWaitingLines();
@@ -269,6 +273,85 @@ void TestLogDialog::emptyLines()
     QCOMPARE(log.editBox()->toPlainText(), QStringLiteral("first\n\nmiddle\n\n"));
     QCOMPARE(log.editBox()->document()->blockCount(), 5);
     QCOMPARE(log.lineNumber(true), 4);
+}
+
+void TestLogDialog::plainLinesKeepTheirBlanks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("mark");
+
+    QTest::newRow("TABs") << "name\tsize\t\tdate" << false;
+    QTest::newRow("a run of blanks") << "a   b    c" << false;
+    QTest::newRow("leading and trailing blanks") << "   indented  " << false;
+    QTest::newRow("two lines with blanks") << "\tfirst  line\n  second\tline" << false;
+    QTest::newRow("marked TABs and blanks") << "\tmarked   line\t" << true;
+}
+
+void TestLogDialog::plainLinesKeepTheirBlanks()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, mark);
+
+    const QString expected = QStringLiteral("before\n") + text + QStringLiteral("\nafter");
+    // Appended while hidden and shown at once, then while shown one by one;
+    // then hidden and shown again, which takes the marking off the stored text.
+    LogDialog waiting(QStringLiteral("Log"), nullptr, QString(), -1, -1, QString());
+    LogDialog shown(QStringLiteral("Log"), nullptr, QString(), -1, -1, QString());
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    for (LogDialog *log : {&waiting, &shown}) {
+        log->setMarkNewLines(mark);
+        log->appendMessage(QStringLiteral("before"), 2);
+        log->appendMessage(text, 2);
+        log->appendMessage(QStringLiteral("after"), 2);
+        log->show();
+        QVERIFY(QTest::qWaitForWindowExposed(log));
+        QCOMPARE(log->editBox()->toPlainText(), expected);
+        log->hide();
+        log->show();
+        QCOMPARE(log->editBox()->toPlainText(), expected);
+    }
+}
+
+void TestLogDialog::shownAppendsGrowTheViewAsOneFlushWould_data()
+{
+    QTest::addColumn<bool>("mark");
+    QTest::newRow("unmarked") << false;
+    QTest::newRow("marked") << true;
+}
+
+void TestLogDialog::shownAppendsGrowTheViewAsOneFlushWould()
+{
+    QFETCH(bool, mark);
+    const QList<QPair<QString, int>> lines = {
+        {QStringLiteral("plain line"), 0},   {QStringLiteral("<b>rich</b> line"), 1},
+        {QString(), 0},                      {QStringLiteral("two\nlines"), 2},
+        {QStringLiteral("a\tb  c"), 2},      {QStringLiteral("see https://example.org/x now"), 0},
+        {QStringLiteral("<i>last</i>"), 0},
+    };
+    LogDialog once(QStringLiteral("Log"), nullptr, QString(), -1, -1, QString());
+    LogDialog growing(QStringLiteral("Log"), nullptr, QString(), -1, -1, QString());
+    once.setMarkNewLines(mark);
+    growing.setMarkNewLines(mark);
+    growing.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&growing));
+    growing.appendMessage(lines.first().first, lines.first().second);
+    // A block the view keeps while it grows; setting the view again would make it anew.
+    growing.editBox()->document()->firstBlock().setUserState(42);
+    for (const auto &line : lines) {
+        if (&line != &lines.first())
+            growing.appendMessage(line.first, line.second);
+        once.appendMessage(line.first, line.second);
+    }
+    once.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&once));
+    QCOMPARE(growing.editBox()->document()->firstBlock().userState(), 42);
+    growing.editBox()->document()->firstBlock().setUserState(-1);
+    QCOMPARE(growing.editBox()->text(), once.editBox()->text());
+    QCOMPARE(growing.editBox()->document()->blockCount(), once.editBox()->document()->blockCount());
+    QVERIFY(growing.editBox()->textCursor().atEnd());
+    // The program's lines are no edits that undo could take away.
+    QVERIFY(!growing.editBox()->document()->isUndoAvailable());
 }
 
 void TestLogDialog::lineNumberOfTheLastLine()

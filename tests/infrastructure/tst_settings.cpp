@@ -633,9 +633,11 @@ void TestSettings::validate_data()
     QTest::newRow("substitution pairs") << 50 << "((\"a\",\"b\"))" << "((\"a\",\"b\"))";
     QTest::newRow("substitution triple refused") << 50 << "((\"a\",\"b\",\"c\"))" << refused;
     QTest::newRow("substitution lone string refused") << 50 << "(\"a\")" << refused;
-    QTest::newRow("substitution empty list refused") << 50 << "()" << refused;
+    QTest::newRow("substitution empty list accepted") << 50 << "()" << "()";
+    QTest::newRow("substitution empty inner list refused") << 50 << "(())" << refused;
     QTest::newRow("substitution empty refused") << 50 << "" << refused;
     QTest::newRow("table header") << 62 << "((\"h\",\"1\",\"2\"))" << "((\"h\",\"1\",\"2\"))";
+    QTest::newRow("table header empty list accepted") << 62 << "()" << "()";
     QTest::newRow("table header unclosed refused") << 62 << "((\"h\"," << refused;
     QTest::newRow("table header with trailing text refused") << 62 << "((\"h\")) x" << refused;
 }

@@ -445,24 +445,33 @@ void TestSettingsText::setListValues_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("intoTree");
+    QTest::addColumn<bool>("asDefault");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("list");
 
     const QString pairs = QStringLiteral("((\"a\",\"1\"),(\"abc\",\"3\"),(\"ab\",\"2\"))");
     const QString headers = QStringLiteral("((\"Set\",\"A\",\"B\"),(\"Other\",\"C\"))");
     QTest::newRow("substitutions: a quoted text refused")
-        << 50 << "\"abc\"" << false
+        << 50 << "\"abc\"" << false << false
         << "Invalid setting SaveToHTMLAutoSubst has value \"\"abc\"\". Reset to \"" + htmlSubstFactory() + "\"\n" << "";
-    QTest::newRow("substitutions: pairs set, longest first") << 50 << pairs << false << "" << "abc=3;ab=2;a=1";
-    QTest::newRow("substitutions: pairs into a tree") << 50 << pairs << true << "" << "abc=3;ab=2;a=1";
+    QTest::newRow("substitutions: pairs set, longest first") << 50 << pairs << false << false << "" << "abc=3;ab=2;a=1";
+    QTest::newRow("substitutions: pairs into a tree") << 50 << pairs << true << false << "" << "abc=3;ab=2;a=1";
     QTest::newRow("substitutions: refused with a tree asked")
-        << 50 << "((\"a\"))" << true
+        << 50 << "((\"a\"))" << true << false
         << "Invalid setting SaveToHTMLAutoSubst has value \"((\"a\"))\". Reset to \"" + htmlSubstFactory() + "\"\n"
         << "";
-    QTest::newRow("headers: sets accepted") << 62 << headers << false << "" << headers;
-    QTest::newRow("headers: sets into a tree") << 62 << headers << true << "" << headers;
+    QTest::newRow("headers: sets accepted") << 62 << headers << false << false << "" << headers;
+    QTest::newRow("headers: sets into a tree") << 62 << headers << true << false << "" << headers;
     QTest::newRow("headers: unclosed refused")
-        << 62 << "((\"Set\"" << false
+        << 62 << "((\"Set\"" << false << false
+        << "Invalid setting TableHeader has value \"((\"Set\"\". Reset to \"((\"\",\"1\"))\"\n" << "";
+    QTest::newRow("substitutions: an emptied list") << 50 << "()" << false << false << "" << "";
+    QTest::newRow("headers: an emptied list") << 62 << "()" << false << false << "" << "";
+    // As default: the default text and list change, the current ones stay.
+    QTest::newRow("substitutions: pairs as default") << 50 << pairs << false << true << "" << "abc=3;ab=2;a=1";
+    QTest::newRow("headers: sets as default") << 62 << headers << false << true << "" << headers;
+    QTest::newRow("headers: unclosed refused as default")
+        << 62 << "((\"Set\"" << false << true
         << "Invalid setting TableHeader has value \"((\"Set\"\". Reset to \"((\"\",\"1\"))\"\n" << "";
 }
 
@@ -471,19 +480,31 @@ void TestSettingsText::setListValues()
     QFETCH(int, id);
     QFETCH(QString, text);
     QFETCH(bool, intoTree);
+    QFETCH(bool, asDefault);
     QFETCH(QString, error);
     QFETCH(QString, list);
 
     Settings settings;
     const QString before = settings.sValue(id);
+    const QString defaultBefore = settings.sValue(id, true);
+    const QString listTextBefore = listText(settings.listValue(id));
     const StringTree *listBefore = settings.listValue(id);
     std::unique_ptr<StringTree> tree;
-    const QString got = id == sidSaveToHTMLAutoSubst ? settings.setHtmlSubstList(text, intoTree ? &tree : nullptr)
-                                                     : settings.setTableHeaderList(text, intoTree ? &tree : nullptr);
+    std::unique_ptr<StringTree> *out = intoTree ? &tree : nullptr;
+    const QString got = id == sidSaveToHTMLAutoSubst ? settings.setHtmlSubstList(text, out, asDefault)
+                                                     : settings.setTableHeaderList(text, out, asDefault);
     QCOMPARE(got, error);
     const bool rowChanged = error.isEmpty() && !intoTree;
-    QCOMPARE(settings.sValue(id), rowChanged ? text : before);
-    if (rowChanged) {
+    QCOMPARE(settings.sValue(id), rowChanged && !asDefault ? text : before);
+    QCOMPARE(settings.sValue(id, true), rowChanged && asDefault ? text : defaultBefore);
+    if (asDefault) {
+        QCOMPARE(settings.listValue(id), listBefore);
+        QCOMPARE(listText(settings.listValue(id)), listTextBefore);
+        QCOMPARE(settings.getLine(id, true), settings.key(id) + "\t=" + (rowChanged ? text : defaultBefore) + "\n");
+        // The default list is the one that a reset to the defaults brings.
+        settings.setCurrentToDefaults();
+        QCOMPARE(listText(settings.listValue(id)), rowChanged ? list : listTextBefore);
+    } else if (rowChanged) {
         QCOMPARE(listText(settings.listValue(id)), list);
         QCOMPARE(settings.getLine(id), settings.key(id) + "\t=" + text + "\n");
     } else {
@@ -508,6 +529,12 @@ void TestSettingsText::listAsDefaultIsStoredBeforeValidation()
     Settings next;
     QCOMPARE(next.sValue(sidSaveToHTMLAutoSubst), QString("((\"x\",\"y\"))"));
     QCOMPARE(listText(next.listValue(sidSaveToHTMLAutoSubst)), QString("x=y"));
+
+    // An emptied list is stored and read back as empty.
+    QCOMPARE(next.setHtmlSubstList("()", nullptr, true), QString());
+    Settings afterEmptied;
+    QCOMPARE(afterEmptied.sValue(sidSaveToHTMLAutoSubst), QString("()"));
+    QCOMPARE(listText(afterEmptied.listValue(sidSaveToHTMLAutoSubst)), QString());
 
     // A stored text that does not validate leaves the factory text and list.
     MyRegistry().setValue(storageKey, "(\"bad\")");

@@ -37,6 +37,8 @@ QString linkFault(const StringTree *node)
 QString dumpNode(const StringTree *node)
 {
     QString out;
+    if (!node->firstChild() && node->emptyList)
+        return QStringLiteral("()");
     if (!node->firstChild()) {
         if (!node->name.isEmpty())
             out += QLatin1Char('\'') + visible(node->name) + QLatin1String("'=");
@@ -154,7 +156,11 @@ void TestStringTree::parse_data()
     QTest::newRow("escapes") << "(\"\\n\\t\\\"\\\\\",\"\\N\\T\")" << -1 << "('<LF><TAB>\"\\', '<LF><TAB>')";
     QTest::newRow("commas and parentheses inside quotes") << "(\"(a,b)\")" << -1 << "('(a,b)')";
 
-    QTest::newRow("empty list fails at its parenthesis") << "()" << 1 << "''";
+    QTest::newRow("empty list") << "()" << -1 << "()";
+    QTest::newRow("empty list with blanks") << "( \t)" << -1 << "()";
+    QTest::newRow("empty list followed by a line feed") << "()\nnext = 1\n" << 2 << "()";
+    QTest::newRow("empty list inside a list fails") << "(())" << 2 << "('')";
+    QTest::newRow("empty list after an item fails") << "(\"a\",())" << 6 << "('a', '')";
     QTest::newRow("comma before closing parenthesis") << "(\"a\",)" << 5 << "('a')";
     QTest::newRow("list right after an item") << "(\"a\"(\"b\"))" << 4 << "('a')";
     QTest::newRow("string right after an item") << "(\"a\" \"b\")" << 5 << "('a')";
@@ -267,6 +273,8 @@ void TestStringTree::toText_data()
         << "( ( \"a b\" , \"c\" ) ,\t(\"d\",\"e\") )" << "((\"a b\",\"c\"),(\"d\",\"e\"))";
     QTest::newRow("lone string") << "\"abc\"" << "\"abc\"";
     QTest::newRow("nested lists close in order") << "(((\"a\")),\"b\",((\"c\",\"d\")))" << "(((\"a\")),\"b\",((\"c\",\"d\")))";
+    QTest::newRow("empty list") << "( )" << "()";
+    QTest::newRow("empty string is no empty list") << "\"\"" << "\"\"";
     QTest::newRow("escaped leaf written escaped") << "(\"a\\\"b\",\"\\\\\")" << "(\"a\\\"b\",\"\\\\\")";
 }
 
@@ -329,7 +337,9 @@ void TestStringTree::flattenToPairs_data()
     QTest::newRow("deeper nesting disappears")
         << "(((\"a\",\"b\")),((\"c\",\"d\"),(\"e\",\"f\")))" << true << "('a'='b', 'c'='d', 'e'='f')";
     QTest::newRow("pair closing a list of lists") << "((\"a\",\"b\"),\"c\",\"d\")" << true << "('a'='b', 'c'='d')";
+    QTest::newRow("empty list: no pairs") << "()" << true << "()";
     QTest::newRow("lone string") << "\"a\"" << false << "'a'";
+    QTest::newRow("lone empty string") << "\"\"" << false << "''";
     QTest::newRow("three strings") << "((\"a\",\"b\",\"c\"))" << false << "(('a', 'b', 'c'))";
     QTest::newRow("list after a string") << "((\"a\",(\"b\",\"c\")))" << false << "(('a', ('b', 'c')))";
     QTest::newRow("one string in a list") << "((\"a\"),(\"b\",\"c\"))" << false << "(('a'), ('b', 'c'))";
@@ -556,6 +566,10 @@ void TestStringTree::cloneIsDeepAndIndependent()
     const TreePtr empty(new StringTree);
     const TreePtr emptyCopy(empty->clone());
     QVERIFY(!emptyCopy->firstChild());
+
+    const TreePtr emptyList = parsed("()");
+    const TreePtr emptyListCopy(emptyList->clone());
+    QCOMPARE(stringTreeToText(emptyListCopy.get()), QString("()"));
 }
 
 void TestStringTree::copyToGoesBeforeExistingChildren()

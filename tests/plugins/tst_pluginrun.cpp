@@ -206,6 +206,9 @@ void TestPluginRun::protectedThemesAreRefused_data()
     QTest::newRow("a selection in the closed branch") << "Secret" << int(Selection) << 2 << "plChangeCase";
     QTest::newRow("the Trash with its subthemes") << "Trash" << int(Multiple) << 2 << "plChangeCase";
     QTest::newRow("the closed branch alone") << "Secret" << int(Multiple) << 1 << "plSortChild";
+    QTest::newRow("single on a deleted theme") << "Deleted a" << int(Single) << 2 << "plChangeCase";
+    QTest::newRow("a selection in a deleted theme") << "Deleted a" << int(Selection) << 2 << "plChangeCase";
+    QTest::newRow("a deleted theme alone") << "Deleted a" << int(Multiple) << 1 << "plChangeCase";
     // Refused before the plug-in asks for its options.
     QTest::newRow("no options asked") << "Secret" << int(Single) << 2 << "plFormatOldText";
 }
@@ -221,7 +224,10 @@ void TestPluginRun::protectedThemesAreRefused()
     FakeEditor editor(QStringLiteral("shown"));
     editor.selectAll();
     window.editor = &editor;
-    window.current = theme == QLatin1String("Trash") ? f.trash : f.secret;
+    window.current = theme == QLatin1String("Trash") ? f.trash
+        : theme == QLatin1String("Secret")           ? f.secret
+                                                     : DocTest::findByName(*f, theme);
+    QVERIFY(window.current);
     const QByteArray before = DataFileTest::savedBytes(*f);
     ModalWatch modals;
     runPlugin(window, PluginTest::indexOf(qPrintable(objectName)), mode, MultipleSelection(true, true, range), true);

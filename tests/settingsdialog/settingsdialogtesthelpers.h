@@ -119,8 +119,17 @@ public:
 inline void registerDialogCommands()
 {
     if (!findKeyAction(QStringLiteral("SettingsReturnToFactory"), kacSettings)) {
-        registerSettingsDialogKeyActions();
-        registerBaseTableKeyActions();
+        // The pages hold the program's editors, which take their commands
+        // too, "ExternalEditor" as the main window registers it.
+        ComponentKeyActionRegistrations components;
+        components.plainEdit = registerPlainEditKeyActions;
+        components.richEdit = registerRichEditKeyActions;
+        components.baseTable = registerBaseTableKeyActions;
+        components.settingsDialog = registerSettingsDialogKeyActions;
+        setComponentKeyActionRegistrations(components);
+        registerAllKeyActions();
+        KeyAction::addKeyAction(QStringLiteral("ExternalEditor"), QStringLiteral("Show text on external editor"),
+                                {QKeySequence(QStringLiteral("Alt+E"))}, kacPlainEdit, kagTextEditor, true);
         initGroupNames();
     }
 }

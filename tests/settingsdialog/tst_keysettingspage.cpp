@@ -1,5 +1,7 @@
 #include "settingsdialogtesthelpers.h"
 
+#include "correctedrichtextedit.h"
+#include "keysequenceeditor.h"
 #include "keysettinsframe.h"
 #include "settingsdialog.h"
 #include "shortcuts.h"
@@ -68,6 +70,7 @@ private slots:
     void selectingARow_data();
     void selectingARow();
     void emptyingAFieldMovesTheNextUp();
+    void keysPressedInAFieldAreRecorded();
     void setKeys_data();
     void setKeys();
     void conflictWarning_data();
@@ -165,6 +168,19 @@ void TestKeySettingsPage::emptyingAFieldMovesTheNextUp()
     QCOMPARE(fieldTexts(*m_page), (QStringList{"Ctrl+2", "", "<off>"}));
     m_page->field(0)->setText(QString());
     QCOMPARE(fieldTexts(*m_page), (QStringList{"", "<off>", "<off>"}));
+}
+
+void TestKeySettingsPage::keysPressedInAFieldAreRecorded()
+{
+    select("MainWindow_KeysTwo");
+    // A chord is recorded as a sequence, not typed, and opens the next field;
+    // Backspace empties the field and the next moves up.
+    QTest::keyClick(m_page->field(0), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(fieldTexts(*m_page), (QStringList{"Ctrl+Shift+K", "Ctrl+2", ""}));
+    QTest::keyClick(m_page->field(1), Qt::Key_F5, Qt::AltModifier);
+    QCOMPARE(fieldTexts(*m_page), (QStringList{"Ctrl+Shift+K", "Alt+F5", ""}));
+    QTest::keyClick(m_page->field(0), Qt::Key_Backspace);
+    QCOMPARE(fieldTexts(*m_page), (QStringList{"Alt+F5", "", "<off>"}));
 }
 
 void TestKeySettingsPage::setKeys_data()

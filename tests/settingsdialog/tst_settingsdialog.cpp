@@ -1,6 +1,7 @@
 #include "settingsdialogtesthelpers.h"
 
 #include "backupsettingsframe.h"
+#include "correctedtextedit.h"
 #include "descriptioneditorsettingsframe.h"
 #include "htmlsubstsettingsframe.h"
 #include "remindersettingsframe.h"
@@ -200,6 +201,8 @@ void TestSettingsDialog::failedCheckKeepsTheDialogOpen()
     QVERIFY(dialog.isVisible());
     QCOMPARE(boxTexts(), QStringList{"Error on \"HTML Subst\" page: Cell of first column cannot be empty."});
 
+    // The user goes to the empty row and deletes it.
+    html->table()->setCurrentCell(html->table()->rowCount() - 1, 0);
     html->table()->removeRow();
     QmrTest::env().clearRecords();
     dialog.saveAllButton()->click();
@@ -215,7 +218,7 @@ void TestSettingsDialog::returnInTimingEditorIsALineBreak()
     dialog.loadAllPages();
     dialog.show();
     dialog.currentRowChanged(SettingsDialog::TimingPage);
-    QPlainTextEdit *editor = pageOf<TimingSettingsFrame>(dialog, SettingsDialog::TimingPage)->editor(0);
+    CorrectedTextEdit *editor = pageOf<TimingSettingsFrame>(dialog, SettingsDialog::TimingPage)->editor(0);
     const QString before = editor->toPlainText();
     editor->moveCursor(QTextCursor::End);
     QTest::keyClick(editor, Qt::Key_Return);

@@ -1,6 +1,7 @@
 #include "settingsdialogtesthelpers.h"
 
 #include "backupsettingsframe.h"
+#include "correctedtextedit.h"
 #include "descriptioneditorsettingsframe.h"
 #include "fontssettingsframe.h"
 #include "htmlsubstsettingsframe.h"

@@ -17,7 +17,7 @@ using namespace SettingsDialogTest;
 namespace {
 
 // The rows of a table, cells joined by "|", a cell without an item as "-".
-QStringList rowsOf(const SettingsTable *table)
+QStringList rowsOf(const BaseTable *table)
 {
     QStringList rows;
     for (int row = 0; row < table->rowCount(); ++row) {
@@ -29,7 +29,7 @@ QStringList rowsOf(const SettingsTable *table)
     return rows;
 }
 
-QStringList headersOf(const SettingsTable *table)
+QStringList headersOf(const BaseTable *table)
 {
     QStringList headers;
     for (int column = 0; column < table->columnCount(); ++column)
@@ -37,7 +37,7 @@ QStringList headersOf(const SettingsTable *table)
     return headers;
 }
 
-void fill(SettingsTable *table, const QStringList &rows)
+void fill(BaseTable *table, const QStringList &rows)
 {
     table->setRowCount(0);
     for (int row = 0; row < rows.size(); ++row) {
@@ -49,15 +49,10 @@ void fill(SettingsTable *table, const QStringList &rows)
 }
 
 // Edits a cell as the user does: opens its editor, types, presses Return.
-void editCell(SettingsTable *table, int row, int column, const QString &text)
+void editCell(BaseTable *table, int row, int column, const QString &text)
 {
     table->setCurrentCell(row, column);
-    QTableWidgetItem *cell = table->item(row, column);
-    if (!cell) {
-        cell = new QTableWidgetItem;
-        table->setItem(row, column, cell);
-    }
-    table->editItem(cell);
+    table->doEditCell();
     QLineEdit *editor = nullptr;
     const QList<QLineEdit *> editors = table->viewport()->findChildren<QLineEdit *>();
     for (QLineEdit *candidate : editors) {
@@ -73,7 +68,7 @@ void editCell(SettingsTable *table, int row, int column, const QString &text)
     QTRY_VERIFY(!open || !open->isVisible());
 }
 
-SettingsTable *tableOf(SettingsFrame *page)
+BaseTable *tableOf(SettingsFrame *page)
 {
     if (auto *headers = qobject_cast<TableHeaderSettingsFrame *>(page))
         return headers->table();
