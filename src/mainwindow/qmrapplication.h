@@ -111,6 +111,9 @@ public:
     void setFaceRateCoef(double coefficient) { m_faceRateCoef = coefficient; }
     int recentsCount() const { return m_recentsCount; }
     void setRecentsCount(int count) { m_recentsCount = count; }
+    // The reminder sound switch of the saved state, which new windows take.
+    bool reminderSoundOff() const { return m_reminderSoundOff; }
+    void setReminderSoundOff(bool off) { m_reminderSoundOff = off; }
     QFont faceFont() const { return m_faceFont; }
     bool isFirstStart() const { return m_firstStart; }
     bool showAdvicesPending() const { return m_showAdvicesPending; }
@@ -187,6 +190,7 @@ private:
     int m_loadLastCount = 0;
     double m_faceRateCoef = 1.0;
     int m_recentsCount = 10;
+    bool m_reminderSoundOff = false;
     int m_recentsMaxCount = 10;
     int m_newLanguageIndex = 0;
     QTranslator m_qtTranslator;
