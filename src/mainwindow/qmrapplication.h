@@ -122,6 +122,9 @@ public:
     void setFaceRateCoef(double coefficient) { m_faceRateCoef = coefficient; }
     int recentsCount() const { return m_recentsCount; }
     void setRecentsCount(int count) { m_recentsCount = count; }
+    // The reminder sound switch of the saved state, which new windows take.
+    bool reminderSoundOff() const { return m_appState.reminderSoundOff != 0; }
+    void setReminderSoundOff(bool off) { m_appState.reminderSoundOff = off ? 1 : 0; }
     QFont faceFont() const { return m_faceFont; }
     bool isFirstStart() const { return m_firstStart; }
     bool showAdvicesPending() const { return m_showAdvicesPending; }

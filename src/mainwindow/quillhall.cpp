@@ -61,6 +61,7 @@ Quillhall::Quillhall(const QString &fileName, int loadFlags, QWidget *parent, co
     buildFrame();
     m_printer = new DocumentPrinter(*this, this);
     createFindAndPlugins();
+    initCommandUnits();
     debugTrace(QStringLiteral("End Quillhall constructor"));
 }
 
@@ -76,6 +77,7 @@ Quillhall::~Quillhall()
         homeList().removeAll(home);
     if (QAction *maximize = command(QStringLiteral("MaximizeOrNormal")))
         maximizeList().removeAll(maximize);
+    releaseCommandUnits();
 }
 
 ApplicationWindow *Quillhall::create(const QString &fileName, int loadFlags, QWidget *parent, const char *objectName,

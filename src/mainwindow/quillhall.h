@@ -25,6 +25,13 @@
 #include "sidefiles.h"
 #include "timing.h"
 #include "treetools.h"
+// The command units
+#include "leafwindows.h"
+#include "misccommands.h"
+#include "remindercommands.h"
+#include "settingsdialogservices.h"
+#include "tabletablehost.h"
+#include "timingcommands.h"
 
 #include <QHash>
 #include <QList>
@@ -34,6 +41,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ColorLinkListViewItem;
@@ -67,7 +75,14 @@ class Quillhall : public QMainWindow,
                   public WholeBranchDisplay,
                   public TreeToolsHost,
                   public FindWindow,
-                  public PluginRunWindow
+                  public PluginRunWindow,
+                  // The command units
+                  public LeafWindowsHost,
+                  public TimingCommandsHost,
+                  public ReminderCommandsHost,
+                  public MiscCommandsHost,
+                  public SettingsDialogHost,
+                  public TableSettingsHost
 {
     Q_OBJECT
 public:
@@ -258,6 +273,48 @@ public:
     PluginEditor *currentEditor() override;
     FindReplace *findReplace() const { return m_find; }
 
+    // ---- The command units (quillhallcommands.cpp)
+    LeafWindows &leafWindows() { return m_leaves; }
+    TimingCommands &timingCommands() { return m_timingCmds; }
+    ReminderCommands &reminderCommands() { return m_reminderCmds; }
+    MiscCommands &miscCommands() { return m_misc; }
+    // Runs the window's modal dialogs; null runs them with exec.
+    void setDialogRunner(std::function<int(QDialog &)> runner) { m_dialogRunner = std::move(runner); }
+    SettingsDialog *initSettingsDialog();
+    bool execSettingsDialog(int page);
+    void applySettings();
+    // LeafWindowsHost
+    QWidget *leafOwner() override { return this; }
+    LinkListView *leafView() override { return m_tree; }
+    Settings *leafSettings() override { return &m_settings; }
+    QRect descriptionGeometry() override;
+    int shownDescriptionBox() override;
+    // TimingCommandsHost
+    QWidget *timingWindow() override { return this; }
+    LinkListView *timingView() override { return m_tree; }
+    Settings *timingSettings() override { return &m_settings; }
+    QuillItem *shownMark() override { return m_shownMark; }
+    DescriptionStackedWidget *timingStack() override { return m_stack; }
+    // ReminderCommandsHost
+    QWidget *reminderWindow() override { return this; }
+    LinkListView *reminderView() override { return m_tree; }
+    Settings *reminderSettings() override { return &m_settings; }
+    int runDialog(QDialog &dialog) override;
+    QmrAction *reminderAction(const QString &name) override { return command(name); }
+    void rememberReminderSoundOff(bool off) override;
+    void restoreProgramIcon() override;
+    // MiscCommandsHost
+    QWidget *commandsWindow() override { return this; }
+    Settings *commandsSettings() override { return &m_settings; }
+    LinkListView *commandsView() override { return m_tree; }
+    DescriptionStackedWidget *commandsStack() override { return m_stack; }
+    LeafWindows *commandsLeafWindows() override { return &m_leaves; }
+    void runLater(int msecs, std::function<void()> call) override;
+    // SettingsDialogHost and TableSettingsHost
+    void setTrashEnabled(bool enabled) override;
+    void renameTableHeader(const QString &oldName, const QString &newName) override;
+    bool execTableHeaderSettings() override;
+
 public slots:
     // ---- File commands
     void menuNewFile();
@@ -431,6 +488,10 @@ private:
     void toggleMoveKeySequences(bool remove);
     void activateLeafWindow(int number);
 
+    // ---- The command units (quillhallcommands.cpp)
+    void initCommandUnits();
+    void releaseCommandUnits();
+
     // ---- Hooks left for the units that are still to come: each does nothing yet.
     // The window's recent-file record applied before and after the load.
     void applyRecentFileRecordHook(bool afterLoad);
@@ -513,4 +574,11 @@ private:
     QString m_unwrapIcon;
     QString m_hideTreeIcon;
     QString m_showTreeIcon;
+
+    // ---- The command units
+    LeafWindows m_leaves{*this};
+    TimingCommands m_timingCmds{*this};
+    ReminderCommands m_reminderCmds{*this};
+    MiscCommands m_misc{*this};
+    std::function<int(QDialog &)> m_dialogRunner;
 };

@@ -257,8 +257,7 @@ const ConnectionRow treeConnections[] = {
 const char *const waitingCommands[] = {
     "FileOpen", "FileReopen", "FileReopenLast", "SaveFileAs", "SaveBranchOrdinar", "SaveBranchForRelease",
     "SaveBranchWithResolveLinks", "SaveOnlyDescription", "FileInsertIn", "FileMerge", "MergeCurrentBranch",
-    "Keys", "Settings", "Symbols", "SummaryOnTheme", "ClearTrashTheme", "EditReminderShedule", "DelayTask",
-    "ReminderLog", "TasksFromDate", "ReminderSoundOff", "Leaf", "Portable", "Briefly", "About", "CheckUpdate",
+    "Keys", "ReminderLog", "Portable", "About", "CheckUpdate",
 };
 
 // The tree view's commands that the "Tree" menu carries and the focus enables.

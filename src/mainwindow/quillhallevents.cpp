@@ -706,11 +706,7 @@ void Quillhall::customEvent(QEvent *event)
     }
 }
 
-// Leaf windows are switched to by number once the Leaf windows are managed here.
 void Quillhall::activateLeafWindow(int number)
 {
-    if (number == 0) {
-        raise();
-        activateWindow();
-    }
+    m_leaves.activateLeafWindow(number);
 }

@@ -4,6 +4,7 @@
 
 #include "colorlinklistviewitem.h"
 #include "datafileformat.h"
+#include "leaf.h"
 #include "descriptionstackedwidget.h"
 #include "linklistview.h"
 #include "qmraction.h"
@@ -74,23 +75,17 @@ void Quillhall::showWindow()
 
 QString Quillhall::flushLeafWindows(QuillItem *theme, int mode)
 {
-    // No Leaf windows are opened yet.
-    Q_UNUSED(theme)
-    Q_UNUSED(mode)
-    return QString();
+    return m_leaves.flushLeafWindows(theme, mode);
 }
 
 bool Quillhall::isReminderLocked() const
 {
-    QmrAction *lock = m_commands.value(QStringLiteral("LockReminder"));
-    return lock && lock->isChecked();
+    return m_reminderCmds.isReminderLocked();
 }
 
 void Quillhall::setWindowUpdatesEnabled(QWidget *widget, bool on)
 {
-    QWidget *window = widget ? widget->window() : this;
-    if (window->updatesEnabled() != on)
-        window->setUpdatesEnabled(on);
+    MiscCommands::setWindowUpdatesEnabled(widget ? widget : this, on);
 }
 
 bool Quillhall::isBusy() const
@@ -210,7 +205,13 @@ void Quillhall::showAutosaveNotice(bool shown)
 
 QList<LeafText> Quillhall::leafTexts()
 {
-    return {};
+    // The texts the Leaf windows have not given back to their themes yet.
+    QList<LeafText> texts;
+    for (Leaf *leaf : m_leaves.list().leaves()) {
+        if (leaf->isModified() && leaf->theme())
+            texts.append({leaf->theme(), leaf->text()});
+    }
+    return texts;
 }
 
 // ---- CloseCheckHost
@@ -232,22 +233,22 @@ bool Quillhall::finishRename()
 
 bool Quillhall::closeLeafWindows()
 {
-    return true;
+    return m_leaves.closeLeafWindows();
 }
 
 void Quillhall::dropLeafWindows()
 {
+    m_leaves.dropLeafWindows();
 }
 
 bool Quillhall::isTimingRunning() const
 {
-    return m_timing && m_timing->isWorking();
+    return m_timingCmds.isTimingRunning();
 }
 
 void Quillhall::stopTiming()
 {
-    if (m_timing)
-        m_timing->disableTiming();
+    m_timingCmds.stopTiming();
 }
 
 bool Quillhall::settleChanges()
@@ -332,38 +333,16 @@ void Quillhall::menuMergeCurrent() {}
 void Quillhall::menuKeyHelp() {}
 void Quillhall::updateRecentsMenu() {}
 
-// ---- Commands of the Leaf windows, timing, reminder and the miscellaneous
-// commands; disabled until their code comes.
+// ---- Commands whose work comes with the portable settings, the about box and
+// the update check; disabled until then.
 
-void Quillhall::menuSettings() {}
-void Quillhall::menuSymbols() {}
 void Quillhall::menuPortable() {}
 void Quillhall::menuAbout() {}
-void Quillhall::menuReadme() {}
 void Quillhall::menuUpdate() {}
-void Quillhall::menuLeaf() {}
-void Quillhall::menuClearTrash() {}
-void Quillhall::menuInformation() {}
-void Quillhall::beforeDeletingTheme(QuillItem *) {}
-void Quillhall::menuReminderSoundOperation(bool) {}
-void Quillhall::menuNewReminderTask() {}
-void Quillhall::EditReminderTask(const QString &) {}
-void Quillhall::menuTasksFromDate() {}
-void Quillhall::menuDelay() {}
-void Quillhall::updateDelayIcon(int) {}
-void Quillhall::appendTimingString(const QString &) {}
-void Quillhall::appendTextToROSource(const QString &) {}
-void Quillhall::setTimingEnabled(bool) {}
 
 void Quillhall::menuAdvices()
 {
     if (QMRApplication *app = qmrApp())
         app->showAdvices(true);
-}
-
-void Quillhall::gotoHome()
-{
-    if (QMRApplication *app = qmrApp())
-        app->gotoHome();
 }
 

@@ -1,6 +1,7 @@
 #include "qmrtest.h"
 
 #include "commandswindow.h"
+#include "leaftesthelpers.h"
 
 #include <QClipboard>
 #include <QPlainTextEdit>
@@ -9,15 +10,6 @@
 using namespace CommandsTest;
 
 namespace {
-
-// Types at the end of the Leaf's plain editor, as the user does.
-void typeInto(Leaf *leaf, const QString &text)
-{
-    auto *editor = qobject_cast<QPlainTextEdit *>(leaf->descriptionStack()->plainTextEditWrapper()->textEdit());
-    QVERIFY(editor);
-    editor->moveCursor(QTextCursor::End);
-    QTest::keyClicks(editor, text);
-}
 
 // "1:a 2:b": the open Leaf windows by number with the name of their theme, "-" when detached.
 QString openLeaves(const LeafWindows &windows)

@@ -10,6 +10,7 @@
 #include "datafileformat.h"
 #include "diagnostics.h"
 #include "finddialog.h"
+#include "halltesthelpers.h"
 #include "findreplace.h"
 #include "keyaction.h"
 #include "linklistview.h"
@@ -77,18 +78,6 @@ void dumpMenu(const QMenu *menu, const Quillhall &window, int depth, QStringList
                                    keys.isEmpty() ? QStringLiteral("-") : keys.join(QStringLiteral(", "))}
                            .join(QStringLiteral(" | ")));
     }
-}
-
-QuillItem *addTheme(Quillhall &window, const QString &name, const QString &text, QuillItem *parent = nullptr)
-{
-    LinkListView *tree = window.treeView();
-    return tree->insertBottomChild(parent ? parent : tree->quillData()->root(), name, text);
-}
-
-void makeCurrent(Quillhall &window, QuillItem *theme)
-{
-    LinkListView *tree = window.treeView();
-    tree->setCurrentItem(tree->validateItem(theme, LinkListView::MakeRow));
 }
 
 CorrectedTextEdit *plainEditor(Quillhall &window)
