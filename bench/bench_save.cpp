@@ -7,6 +7,7 @@
 // several runs, after one run that warms the caches.
 
 #include "benchdocument.h"
+#include "benchsavewindow.h"
 #include "datafileformat.h"
 #include "documentfile.h"
 #include "headless.h"
@@ -31,45 +32,6 @@ namespace {
 const int timedRuns = 5;
 const double goal = 1.3;
 
-// A main window as the save path sees it, around one document.
-class BenchWindow : public DocumentFileHost
-{
-public:
-    explicit BenchWindow(QuillData &document)
-        : m_document(document)
-    {
-    }
-
-    QWidget *fileWindow() override { return nullptr; }
-    int writeDocument(QTextStream &stream, int flags, const QString &fileName, QString *messages,
-                      const QString &codecName, bool appendCrc) override
-    {
-        QString codec = codecName;
-        return m_document.saveDataToStream(stream, m_document.root(), nullptr, flags, nullptr, messages, fileName,
-                                           nullptr, !(flags & writeExportPages), codec, false, appendCrc, false);
-    }
-    int loadDocument(const QString &, int) override { return LoadNothingRead; }
-    int documentFormatVersion() const override { return currentFormatVersion; }
-    void storeEditedText() override {}
-    void flushLeafWindows() override {}
-    void rememberRecentFile(const QString &) override {}
-    void makeBackup() override {}
-    int modifiedState() const override { return m_state; }
-    void setModifiedState(int state) override { m_state = state; }
-    void saveAs() override {}
-    bool isBusy() const override { return m_busy; }
-    void setBusy(bool busy) override { m_busy = busy; }
-    void documentWritten(const QByteArray &bytes, bool) override { m_written = bytes.size(); }
-
-    qint64 written() const { return m_written; }
-
-private:
-    QuillData &m_document;
-    int m_state = 1;
-    bool m_busy = false;
-    qint64 m_written = 0;
-};
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -77,7 +39,7 @@ double median(std::vector<double> values)
 }
 
 // The writer alone: the whole document as data-file text into memory, with its CRC line.
-double writerAloneMs(BenchWindow &window, qint64 *bytes)
+double writerAloneMs(Bench::SaveWindow &window, qint64 *bytes)
 {
     QElapsedTimer timer;
     timer.start();
@@ -91,7 +53,7 @@ double writerAloneMs(BenchWindow &window, qint64 *bytes)
     return timer.nsecsElapsed() / 1e6;
 }
 
-double saveMs(DocumentFile &file, BenchWindow &window)
+double saveMs(DocumentFile &file, Bench::SaveWindow &window)
 {
     window.setModifiedState(1);
     QElapsedTimer timer;
@@ -112,7 +74,7 @@ int main(int argc, char **argv)
 
     auto document = std::make_unique<QuillData>(nullptr, nullptr, nullptr);
     Bench::Generator(*document).balanced(document->root(), 0);
-    BenchWindow window(*document);
+    Bench::SaveWindow window(*document);
     DocumentFile file(window);
     // Beside the build, on the disk the program's documents live on, not in a memory file system.
     QTemporaryDir folder(QDir::currentPath() + QStringLiteral("/bench_save-XXXXXX"));

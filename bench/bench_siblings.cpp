@@ -110,10 +110,15 @@ private:
     std::vector<QuillItem *> m_themes;
 };
 
+// The wide parent may cost this much more, or less, than the narrow ones.
+const double shapeGoal = 1.5;
+
 void printLine(const char *what, double flat, double balanced)
 {
-    std::printf("%-8s flat %9.1f ms   balanced %9.1f ms   ratio %5.2f\n", what, flat, balanced,
-                balanced > 0 ? flat / balanced : 0.0);
+    const double ratio = balanced > 0 ? flat / balanced : 0.0;
+    const double spread = ratio > 0 ? qMax(ratio, 1 / ratio) : 0.0;
+    std::printf("%-8s flat %9.1f ms   balanced %9.1f ms   ratio %5.2f  goal within %.1f x  %s\n", what, flat, balanced,
+                ratio, shapeGoal, spread > 0 && spread <= shapeGoal ? "met" : "MISSED");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "fuzz_reader.h"
 
+#include "datafilescan.h"
 #include "headless.h"
 #include "myregistry.h"
 #include "quilldata.h"
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -48,6 +51,7 @@ struct Environment
     Headless::Window *window = nullptr;
     // Made once nothing of a run can reach the user's settings.
     std::unique_ptr<Settings> settings;
+    const int usualPieceSize = DataFileScan::pieceSize();
 };
 
 Environment &environment()
@@ -55,6 +59,35 @@ Environment &environment()
     // Never destroyed: the fuzzer ends the process without unwinding.
     static Environment *made = new Environment;
     return *made;
+}
+
+// Loads the input into a fresh document, the settings back at their defaults,
+// and writes it again: what was read must also write, since the writer walks
+// every field the reader set. The load result and the text written.
+QString loadAndWrite(Environment &env, int pieceSize)
+{
+    DataFileScan::setPieceSize(pieceSize);
+    // No input depends on the one before. Building the settings anew would
+    // cost as much as the load itself.
+    env.settings->setCurrentToDefaults();
+    QPointer<QuillData> companion;
+    QString text;
+    {
+        QuillData document(env.window, nullptr, env.settings.get());
+        companion = document.companion();
+        const int loaded = document.loadData(env.path, nullptr, 0, nullptr, nullptr, true);
+        QTextStream stream(&text);
+        stream << loaded << ' ' << document.formatVersion() << '\n';
+        QString codecName;
+        document.saveDataToStream(stream, document.root(), nullptr, 0, nullptr, nullptr,
+                                  QStringLiteral("BUFFER file"), nullptr, true, codecName, false, true, false);
+        stream.flush();
+        text += codecName;
+        document.clearAll();
+    }
+    // A window's document leaves its companion to the application; here it goes with the input.
+    delete companion.data();
+    return text;
 }
 
 } // namespace
@@ -68,24 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
             return 0;
     }
-    // A fresh document, and the settings back at their defaults, for every
-    // input: no input depends on the one before. Building the settings anew
-    // would cost as much as the load itself.
-    env.settings->setCurrentToDefaults();
-    QPointer<QuillData> companion;
-    {
-        QuillData document(env.window, nullptr, env.settings.get());
-        companion = document.companion();
-        document.loadData(env.path, nullptr, 0, nullptr, nullptr, true);
-        // What was read must also write: the writer walks every field the reader set.
-        QString text;
-        QTextStream stream(&text);
-        QString codecName;
-        document.saveDataToStream(stream, document.root(), nullptr, 0, nullptr, nullptr,
-                                  QStringLiteral("BUFFER file"), nullptr, true, codecName, false, true, false);
-        document.clearAll();
+    // The file read in small pieces must load exactly as the whole file does.
+    const QString whole = loadAndWrite(env, 0);
+    const int pieceSize = 1 + int(size % 13);
+    const QString inPieces = loadAndWrite(env, pieceSize);
+    DataFileScan::setPieceSize(env.usualPieceSize);
+    if (inPieces != whole) {
+        std::fprintf(stderr, "read in pieces of %d bytes, the file loads otherwise than whole:\n%s\n--- whole:\n%s\n",
+                     pieceSize, qPrintable(inPieces), qPrintable(whole));
+        std::abort();
     }
-    // A window's document leaves its companion to the application; here it goes with the input.
-    delete companion.data();
     return 0;
 }

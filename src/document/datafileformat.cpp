@@ -14,6 +14,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -29,10 +30,9 @@ const int reportedTagLength = 200;
 const int tagCloseLength = 3;
 const int utf8Mib = 106;
 
-bool isHashSign(ushort unit)
-{
-    return unit == hashSign.unicode();
-}
+// A lambda, not a function: the scans inline the test and run a block of
+// units at once, which a call through a pointer would prevent.
+const auto isHashSign = [](ushort unit) { return unit == '#'; };
 
 QString trDocument(const char *text)
 {
@@ -385,9 +385,9 @@ int parseMarkLinkGroup(const QString &text, ThemeTag &tag, int pos)
     return afterNumber;
 }
 
-int parseDateGroup(const QString &text, ThemeTag &tag, int pos)
+int parseDateGroup(const QString &text, ThemeTag &tag, int pos, const QDate &today)
 {
-    tag.date = currentLocalDate();
+    tag.date = today.isValid() ? today : currentLocalDate();
     tag.dayOffset = 0;
     if (pos < 0 || pos >= text.size() || text.at(pos) != QLatin1Char('['))
         return pos;
@@ -425,9 +425,10 @@ int parseDateGroup(const QString &text, ThemeTag &tag, int pos)
     return p + 1;
 }
 
-bool parseTag(const QString &tagText, ThemeTag &tag)
+bool parseTag(const QString &tagText, ThemeTag &tag, const QDate &today)
 {
-    tag = ThemeTag(1, currentLocalDate());
+    const QDate date = today.isValid() ? today : currentLocalDate();
+    tag = ThemeTag(1, date);
     if (tagText.isEmpty()) {
         assertReport(false, 18009, QStringLiteral("parseTag"));
         return false;
@@ -463,7 +464,7 @@ bool parseTag(const QString &tagText, ThemeTag &tag)
         if (c == QLatin1Char('m') || c == QLatin1Char('l')) {
             next = parseMarkLinkGroup(tagText, tag, p);
         } else if (c == QLatin1Char('[')) {
-            next = parseDateGroup(tagText, tag, p);
+            next = parseDateGroup(tagText, tag, p, date);
             groupEnd = QLatin1Char(']');
         } else if (c == QLatin1Char('(')) {
             next = tag.parseParenGroup(tagText, p);
@@ -556,29 +557,30 @@ bool escapeForCodec(const QTextCodec *codec, QString &text, int flags)
     return replaced;
 }
 
-QString decodeDataText(const QString &text, bool *ok)
+namespace {
+
+// Undoes the escapes of n units from `units` into `out`, which may be `units`
+// itself: an escape never stands for more units than it takes. The number of
+// units written.
+int decodeDataUnits(const QChar *units, int n, QChar *out, bool *ok)
 {
-    if (ok)
-        *ok = true;
-    const ushort *codes = text.utf16();
-    const int n = text.size();
-    int hash = findCodeUnit(codes, 0, n, isHashSign);
-    if (hash == n)
-        return text;
-    // Never longer than the text: each escape stands for one unit.
-    QString result(n, Qt::Uninitialized);
-    const QChar *units = text.constData();
-    QChar *out = result.data();
+    const ushort *codes = reinterpret_cast<const ushort *>(units);
+    QChar *const first = out;
+    const auto take = [&out](const QChar *from, int count) {
+        if (out != from)
+            std::memmove(static_cast<void *>(out), from, size_t(count) * sizeof(QChar));
+        out += count;
+    };
     int i = 0;
     while (i < n) {
         // Everything up to the next "#" (or the "&" before it) is taken as it stands.
-        hash = findCodeUnit(codes, i, n, isHashSign);
+        const int hash = findCodeUnit(codes, i, n, isHashSign);
         if (hash == n) {
-            out = std::copy(units + i, units + n, out);
+            take(units + i, n - i);
             break;
         }
         const int special = hash > i && units[hash - 1] == QLatin1Char('&') ? hash - 1 : hash;
-        out = std::copy(units + i, units + special, out);
+        take(units + i, special - i);
         i = special;
         const QChar c = units[i];
         if (c == QLatin1Char('&') && i + 2 < n && units[i + 1] == hashSign && units[i + 2].isDigit()) {
@@ -610,8 +612,33 @@ QString decodeDataText(const QString &text, bool *ok)
         if (ok)
             *ok = false;
     }
-    result.truncate(int(out - result.constData()));
+    return int(out - first);
+}
+
+} // namespace
+
+QString decodeDataText(const QString &text, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    const int n = text.size();
+    if (findCodeUnit(text.utf16(), 0, n, isHashSign) == n)
+        return text;
+    QString result(n, Qt::Uninitialized);
+    result.truncate(decodeDataUnits(text.constData(), n, result.data(), ok));
     return result;
+}
+
+QString &decodeDataTextInPlace(QString &text, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    const int n = text.size();
+    if (findCodeUnit(text.utf16(), 0, n, isHashSign) == n)
+        return text;
+    QChar *units = text.data();
+    text.truncate(decodeDataUnits(units, n, units, ok));
+    return text;
 }
 
 QString crcLineFor(const QByteArray &bytes)
@@ -620,26 +647,29 @@ QString crcLineFor(const QByteArray &bytes)
            + QStringLiteral("%1").arg(crc32(bytes.constData(), bytes.size()), 8, 16, QLatin1Char('0'));
 }
 
-bool checkCrcBytes(const QByteArray &bytes, bool *hasLine)
+bool storedCrc(const char *tail, int size, quint32 *stored, bool *hasLine)
 {
     if (hasLine)
         *hasLine = false;
-    if (bytes.size() < crcLineLength)
-        return false;
-    const int bodyLength = bytes.size() - crcLineLength;
-    const QByteArray line = bytes.mid(bodyLength);
-    if (!line.startsWith(crcKey))
+    if (size < crcLineLength || qstrncmp(tail, crcKey, uint(qstrlen(crcKey))) != 0)
         return false;
     if (hasLine)
         *hasLine = true;
-    const QByteArray digits = line.mid(int(qstrlen(crcKey)));
+    const QByteArray digits(tail + qstrlen(crcKey), crcLineLength - int(qstrlen(crcKey)));
     for (const char d : digits) {
         if (!isHexDigit(d))
             return false;
     }
     bool ok = false;
-    const quint32 stored = digits.toUInt(&ok, 16);
-    if (!ok)
+    *stored = digits.toUInt(&ok, 16);
+    return ok;
+}
+
+bool checkCrcBytes(const QByteArray &bytes, bool *hasLine)
+{
+    const int bodyLength = qMax(bytes.size() - crcLineLength, 0);
+    quint32 stored = 0;
+    if (!storedCrc(bytes.constData() + bodyLength, bytes.size() - bodyLength, &stored, hasLine))
         return false;
     if (crc32(bytes.constData(), bodyLength) == stored)
         return true;

@@ -172,11 +172,12 @@ bool isTagAt(const QString &text, int pos);
 QString findNextTag(const QString &text, int &pos);
 // The end of the tag that starts at pos (after its "-->"); pos when no tag starts there.
 int tagEndAt(const QString &text, int pos);
-bool parseTag(const QString &tagText, ThemeTag &tag);
+// today: the date of a tag without a date group, when the caller knows it already.
+bool parseTag(const QString &tagText, ThemeTag &tag, const QDate &today = QDate());
 // A tag as a report quotes it: only its start when it is long.
 QString tagForReport(const QString &tag);
 int parseMarkLinkGroup(const QString &text, ThemeTag &tag, int pos);
-int parseDateGroup(const QString &text, ThemeTag &tag, int pos);
+int parseDateGroup(const QString &text, ThemeTag &tag, int pos, const QDate &today = QDate());
 
 // "#" to "##" and back, in place.
 QString &escapeHashSigns(QString &text);
@@ -189,6 +190,8 @@ bool doublesHashSigns(int flags);
 bool escapeForCodec(const QTextCodec *codec, QString &text, int flags);
 // Undoes the escapes of names and texts; ok becomes false for a damaged one, which is kept as it stands.
 QString decodeDataText(const QString &text, bool *ok);
+// The same in the text itself, which needs no second string.
+QString &decodeDataTextInPlace(QString &text, bool *ok);
 
 // The closing line over the bytes of a text: "<!--|CRC=" and eight hex digits.
 QString crcLineFor(const QByteArray &bytes);
@@ -196,6 +199,9 @@ QString crcLineFor(const QByteArray &bytes);
 // bytes before it. A file written on Windows may carry a checksum of its text
 // without CRs, which is accepted too.
 bool checkCrcBytes(const QByteArray &bytes, bool *hasLine);
+// The checksum that a text's last size bytes (at most crcLineLength) hold:
+// false when they are no CRC line (hasLine false) or its digits are no number.
+bool storedCrc(const char *tail, int size, quint32 *stored, bool *hasLine);
 int writeCrcLine(QTextStream &stream);
 bool checkCrcLine(QTextStream &stream, bool *hasLine);
 // Escapes the text for the stream's codec and writes it: 0, 2 when it wrote

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+class DataFileScan;
 class DocumentTable;
 class DocumentView;
 class DocumentWindow;
@@ -173,6 +174,11 @@ public:
 
     // Creating and moving
     QuillItem *createTopChild(QuillItem *parent, const QString &name, const QString &text);
+    // An empty theme for the record that a load reads next, right after
+    // `after` (the first child when null): createTopChild and a move to that
+    // place. Unrecorded, it is put there at once and without a creation date,
+    // which the record's tag sets.
+    QuillItem *createLoadedTheme(QuillItem *parent, QuillItem *after);
     QuillItem *insertTopChild(QuillItem *parent, const QString &name, const QString &text);
     bool createTrash();
     bool moveItem(QuillItem *theme, QuillItem *after);
@@ -322,6 +328,8 @@ public:
     void clearVisualItems();
     // Gathered into the accumulator (the document's own when null); a copy is returned.
     BranchStatistics branchStatistics(BranchStatistics *accumulator, QuillItem *branch, int mode);
+    // Only the themes and the data lost in links, without reading a text: what a save needs first.
+    BranchStatistics themesAndLostData(QuillItem *branch, int mode);
     QString branchSummary(QuillItem *theme);
     BranchStatistics codedRoots(BranchStatistics *accumulator, QuillItem *branch, int mode);
     // Without coded content the tables inside opened encrypted branches are left out:
@@ -427,6 +435,8 @@ public:
                             bool restoreView, const QList<QuillItem *> *list, bool asCurrent, bool silent);
     // Parses the tag that starts at pos; the position after it, or pos when none starts there.
     int parseTagAt(const QString &text, ThemeTag &tag, int pos);
+    // The System log's line about a tag that did not parse.
+    void reportTagError(const QString &tagText);
     QTextCodec *codecFromSettingsTheme(const QString &text);
     void setCurrentFormatVersion();
     // Whether the theme lies in the branch of the branch root, or of a theme of the marked list.
@@ -572,6 +582,8 @@ public slots:
     // Tree edit operations and fields
     void pasteList(MarkedTreeItemList *markedItemList, QuillItem *curItem);
     void appendTextToSource(QuillItem *theme, const QString &s);
+    // The text of the kind with the line after it, as appendTextToSource writes it.
+    QString textWithLine(QString text, int type, const QString &line) const;
     // Clipboard transfer: a change of the clipboard (a QClipboard::Mode) while listening.
     void clipboardChanged(QClipboard::Mode mode);
 
@@ -611,7 +623,7 @@ private:
     static bool isSafePictureDirName(const QString &name);
     void askDeleteLinks(QuillItem *mark, int *answer);
     // Tree walks
-    void countForStatistics(BranchStatistics &statistics, QuillItem *theme, int kind);
+    void countForStatistics(BranchStatistics &statistics, QuillItem *theme, int kind, bool withTexts = true);
     bool isSystemOrTrash(const QuillItem *theme) const;
     // Tree edit operations, fields, deletion and system themes
     QuillItem *insertNewTheme(QuillItem *parent);
@@ -681,6 +693,11 @@ private:
                              const QString &namedCodec, bool *asked);
     QTextCodec *askCodecForFile(const QString &fileName, int flags, const QByteArray &bytes);
     void reportInvalidBytes(const QString &fileName, const QTextCodec *codec, int count, bool silent);
+    // The character set a file names becomes the document's.
+    void adoptNamedCodec(const QTextCodec *codec);
+    // The load of a file that was read in pieces and cut into its records.
+    int loadScannedFile(DataFileScan &scan, const QString &fileName, const QDateTime &modified, QuillItem *parent,
+                        int flags, QProgressBar *progressBar, QuillItem *other, bool silent);
     LoadSession *m_loadSession = nullptr;
     bool m_handlingPlaintext = false;
 

@@ -368,10 +368,15 @@ void QuillData::destroyUnrecorded(QuillItem *branch)
 {
     if (!branch)
         return;
-    // Actions that point at the branch would use freed themes on undo or when they go.
-    if (branch->isBranchHeld())
+    // Actions that point at the branch would use freed themes on undo or when
+    // they go. Each look walks the whole branch: a second one only where the
+    // history held some of it.
+    bool held = branch->isBranchHeld();
+    if (held) {
         m_undoRedo->discardHistory();
-    if (branch->isBranchHeld()) {
+        held = branch->isBranchHeld();
+    }
+    if (held) {
         // Another document's actions hold it: it waits in the limboTree until they go.
         QuillData *limbo = getLimboTree();
         if (branch->parent())

@@ -64,6 +64,24 @@ QuillItem *QuillData::createTopChild(QuillItem *parent, const QString &name, con
     return item;
 }
 
+QuillItem *QuillData::createLoadedTheme(QuillItem *parent, QuillItem *after)
+{
+    if (!parent) {
+        assertReport(false, 0, QStringLiteral("createLoadedTheme"));
+        return nullptr;
+    }
+    if (isRecording()) {
+        QuillItem *theme = createTopChild(parent, QString(), QString());
+        if (after)
+            theme->moveItem(after);
+        return theme;
+    }
+    auto *item = new QuillItem(this);
+    parent->insertUR(item, after);
+    incItemCounter();
+    return item;
+}
+
 QuillItem *QuillData::insertTopChild(QuillItem *parent, const QString &name, const QString &text)
 {
     if (!parent)

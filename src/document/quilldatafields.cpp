@@ -138,25 +138,29 @@ void QuillData::appendTextToSource(QuillItem *theme, const QString &s)
 {
     if (!theme)
         return;
-    QString text = getDescription(theme);
-    switch (getThemeType(theme)) {
+    setDescription(theme, textWithLine(getDescription(theme), getThemeType(theme), s), true);
+}
+
+QString QuillData::textWithLine(QString text, int type, const QString &line) const
+{
+    switch (type) {
     case TextPlain:
     case TextTable:
-        appendLine(text, s);
+        appendLine(text, line);
         break;
     case TextRich:
     case TextHtml:
         if (Qt::mightBeRichText(text))
-            text += textToHtml(s, m_settings, -1, true, QColor(Qt::white), -1);
+            text += textToHtml(line, m_settings, -1, true, QColor(Qt::white), -1);
         else
-            appendLine(text, s);
+            appendLine(text, line);
         break;
     default:
         assertReport(false, 18069, QStringLiteral("appendTextToSource"));
-        text += s;
+        text += line;
         break;
     }
-    setDescription(theme, text, true);
+    return text;
 }
 
 bool QuillData::setDateModification(QuillItem *theme, const QDate &date)

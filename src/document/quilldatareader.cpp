@@ -6,6 +6,7 @@
 
 #include "applicationservices.h"
 #include "datafileformat.h"
+#include "datafilescan.h"
 #include "debuglog.h"
 #include "diagnostics.h"
 #include "encodingdialog.h"
@@ -26,8 +27,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <limits>
-#include <type_traits>
 
 namespace {
 
@@ -42,24 +41,6 @@ QuillData::CodecQuestion &codecQuestion()
 {
     static QuillData::CodecQuestion question;
     return question;
-}
-
-// The position after the headerLineCount-th line feed from the start, or the end.
-template <typename Text>
-int headerEndIn(const Text &text, int start = 0)
-{
-    int pos = start;
-    for (int line = 0; line < headerLineCount; ++line) {
-        int feed;
-        if constexpr (std::is_same_v<Text, QString>)
-            feed = text.indexOf(QLatin1Char('\n'), pos);
-        else
-            feed = text.indexOf('\n', pos);
-        if (feed < 0)
-            return text.size();
-        pos = feed + 1;
-    }
-    return pos;
 }
 
 // The value of a header line: from the end of its key to the first "-->" that
@@ -116,45 +97,27 @@ bool holdsTagLine(const QByteArray &bytes)
     return false;
 }
 
-// Header lines 1 and 2 of a data file as its bytes hold them.
-struct FileHeader
+// The time of the recent-file record of the file, when it is later than the
+// file's own: the window then restores its own view of it.
+void takeRecentFileTime(const QString &fileName, QDateTime *fileTime, bool *restoreView)
 {
-    int formatVersion = 0;
-    bool hasFormatLine = false;
-    bool formatAtStart = false;
-    bool hasLocaleLine = false;
-    QString codecName;
-};
+    if (ApplicationServices *services = applicationServices()) {
+        const QDateTime recorded = services->recentFileTime(fileName);
+        if (recorded.isValid() && recorded > *fileTime) {
+            *fileTime = recorded;
+            *restoreView = false;
+        }
+    }
+}
 
-// The header lines are ASCII: they are looked for in the first lines alone, read as UTF-8.
-FileHeader readFileHeader(const QByteArray &bytes)
+void warnAboutFormatVersion(int version, bool hasSettings)
 {
-    FileHeader found;
-    const int start = bytes.startsWith(utf8ByteOrderMark) ? int(qstrlen(utf8ByteOrderMark)) : 0;
-    const QString header = QString::fromUtf8(bytes.constData() + start, headerEndIn(bytes, start) - start);
-    const int locale = header.lastIndexOf(QLatin1String(dataLocaleKey));
-    if (locale >= 0) {
-        const int nameStart = locale + int(qstrlen(dataLocaleKey));
-        const int quote = header.indexOf(QLatin1Char('"'), nameStart);
-        if (quote >= 0) {
-            found.hasLocaleLine = true;
-            found.codecName = header.mid(nameStart, quote - nameStart);
-        }
+    if (version > currentFormatVersion) {
+        showWarning(QuillData::tr("File has format of new version of Quillmere. Data will be lost! For correct work "
+                                  "take last version of Quillmere."));
+    } else if (version < currentFormatVersion && hasSettings) {
+        showWarning(QuillData::tr("File has old format. It will be convert to current version."));
     }
-    const int format = header.lastIndexOf(QLatin1String(formatVersionKey));
-    if (format >= 0) {
-        found.hasFormatLine = true;
-        found.formatAtStart = format == 0;
-        const int digits = format + int(qstrlen(formatVersionKey));
-        const int end = parseInt(header, &found.formatVersion, digits);
-        // A number too large for an int is a version far newer, not none.
-        const QStringRef number = header.midRef(digits, end - digits);
-        if (found.formatVersion == 0 && !number.startsWith(QLatin1Char('-'))
-            && number.count(QLatin1Char('0')) != number.size()) {
-            found.formatVersion = std::numeric_limits<int>::max();
-        }
-    }
-    return found;
 }
 
 } // namespace
@@ -210,18 +173,28 @@ class DataFileReader
 public:
     explicit DataFileReader(QuillData &document) : m_doc(document) {}
 
+    // Data-file text in memory, after its leading header lines.
     bool load(QString text, QuillItem *parent, int flags, QProgressBar *progressBar, const QDateTime &fileTime,
               const QString &fileName, bool crcOk, QuillItem *other, bool restoreView,
               const QList<QuillItem *> *list, bool asCurrent, bool silent);
+    // The records of a file, cut already.
+    bool load(DataRecords &records, QuillItem *parent, int flags, QProgressBar *progressBar,
+              const QDateTime &fileTime, const QString &fileName, bool crcOk, QuillItem *other, bool restoreView,
+              bool silent);
 
 private:
+    // The target and the settings of the load; false without a target.
+    bool begin(QuillItem *parent, int flags, QProgressBar *progressBar, const QDateTime &fileTime,
+               const QString &fileName, QuillItem *other, bool asCurrent, bool silent);
+    bool run(DataRecords &records, const QString &anyText, bool crcOk, bool restoreView,
+             const QList<QuillItem *> *list);
     void takeLeadingHeaderLines(QString &text);
-    void runLoop(const QString &text);
+    void runLoop(DataRecords &records);
     // Gives the text before a tag to its theme; false when the user cancelled the load.
-    bool handOverText(QuillItem *theme, QString text, const ThemeTag &tag, bool silent);
+    bool handOverText(QuillItem *theme, QString text, TextHints hints, const ThemeTag &tag, bool silent);
     QuillItem *placeRecord(QuillItem *&current, int &currentLevel, int level);
-    void applyTag(QuillItem *theme, const ThemeTag &tag, const QString &name);
-    QString decodedOrReported(const QString &text, QuillItem *theme, bool silent);
+    void applyTag(QuillItem *theme, const ThemeTag &tag, QString rawName, TextHints hints);
+    void reportDamagedText(QuillItem *theme, bool silent);
     void forgetLeftThemes(const QSet<const QuillItem *> &destroyed);
 
     QuillData &m_doc;
@@ -267,13 +240,17 @@ int QuillData::parseTagAt(const QString &text, ThemeTag &tag, int pos)
     if (end == pos)
         return pos;
     const QString tagText = text.mid(pos, end - pos);
-    if (!parseTag(tagText, tag)) {
-        // The plaintext of an encrypted branch never reaches a log.
-        const QString line = m_handlingPlaintext ? tr("Unknown data in a tag of an encrypted branch")
-                                                 : tr("Unknown data in tag %1").arg(tagForReport(tagText));
-        showReport(tr("When loading..."), line, mainWindow(), true, ReportWarningKind);
-    }
+    if (!parseTag(tagText, tag))
+        reportTagError(tagText);
     return end;
+}
+
+void QuillData::reportTagError(const QString &tagText)
+{
+    // The plaintext of an encrypted branch never reaches a log.
+    const QString line = m_handlingPlaintext ? tr("Unknown data in a tag of an encrypted branch")
+                                             : tr("Unknown data in tag %1").arg(tagForReport(tagText));
+    showReport(tr("When loading..."), line, mainWindow(), true, ReportWarningKind);
 }
 
 QTextCodec *QuillData::codecFromSettingsTheme(const QString &text)
@@ -336,8 +313,7 @@ QTextCodec *QuillData::codecForFile(const QString &fileName, int flags, const QB
             named = codecFromSettingsTheme(QString::fromUtf8(bytes));
         }
         if (isAsciiCompatibleCodec(named)) {
-            if (m_settings)
-                m_settings->setSValue(sidmnDataLocale, QString::fromLatin1(named->name()));
+            adoptNamedCodec(named);
             return named;
         }
         // A set this system does not know (the "System" of a file written on
@@ -393,6 +369,18 @@ int QuillData::loadData(const QString &fileName, QuillItem *parent, int flags, Q
         showError(tr("Cannot open file \"%1\"").arg(fileName), mainWindow());
         return LoadNothingRead;
     }
+    // A data file in a character set that reads every byte of it is read in
+    // pieces and cut into records as it is read; any other file whole.
+    const bool dataFile = flags != LoadDirListing && !(flags & LoadAnyText);
+    if (dataFile && file.size() <= largestReadableFile) {
+        DataFileScan scan(file, file.size() + 1);
+        if (scan.isRead()) {
+            const QDateTime modified = QFileInfo(file).lastModified();
+            file.close();
+            return loadScannedFile(scan, fileName, modified, parent, flags, progressBar, other, silent);
+        }
+        file.seek(0);
+    }
     // In binary: the checksum covers the bytes as written, CRs included.
     QByteArray bytes;
     if (file.size() <= largestReadableFile)
@@ -407,23 +395,14 @@ int QuillData::loadData(const QString &fileName, QuillItem *parent, int flags, Q
     // A DIR listing is no data file: no checksum, no header lines, a parser of its own.
     if (flags == LoadDirListing)
         return loadDirListing(fileName, bytes, modified, parent, progressBar, other);
-    const bool anyText = flags & LoadAnyText;
-    const bool dataFile = !anyText;
     bool crcOk = true;
     bool hasCrcLine = false;
     if (dataFile)
         crcOk = checkCrcBytes(bytes, &hasCrcLine);
     QDateTime fileTime = modified;
     bool restoreView = true;
-    if (dataFile) {
-        if (ApplicationServices *services = applicationServices()) {
-            const QDateTime recorded = services->recentFileTime(fileName);
-            if (recorded.isValid() && recorded > fileTime) {
-                fileTime = recorded;
-                restoreView = false;
-            }
-        }
-    }
+    if (dataFile)
+        takeRecentFileTime(fileName, &fileTime, &restoreView);
 
     FileHeader header;
     if (dataFile) {
@@ -433,12 +412,7 @@ int QuillData::loadData(const QString &fileName, QuillItem *parent, int flags, Q
             showError(tr("The file \"%1\" is not a data file of Quillmere.").arg(fileName), mainWindow());
             return LoadNothingRead;
         }
-        if (header.formatVersion > currentFormatVersion) {
-            showWarning(tr("File has format of new version of Quillmere. Data will be lost! For correct work take "
-                           "last version of Quillmere."));
-        } else if (header.formatVersion < currentFormatVersion && m_settings) {
-            showWarning(tr("File has old format. It will be convert to current version."));
-        }
+        warnAboutFormatVersion(header.formatVersion, m_settings != nullptr);
     }
     m_formatVersion = header.formatVersion;
 
@@ -495,6 +469,33 @@ int QuillData::loadData(const QString &fileName, QuillItem *parent, int flags, Q
         return LoadFailed;
     }
     return header.hasFormatLine ? Loaded : LoadedOldFormat;
+}
+
+int QuillData::loadScannedFile(DataFileScan &scan, const QString &fileName, const QDateTime &modified,
+                               QuillItem *parent, int flags, QProgressBar *progressBar, QuillItem *other, bool silent)
+{
+    // The steps of a whole file's load that such a file takes.
+    QDateTime fileTime = modified;
+    bool restoreView = true;
+    takeRecentFileTime(fileName, &fileTime, &restoreView);
+    warnAboutFormatVersion(scan.header().formatVersion, m_settings != nullptr);
+    m_formatVersion = scan.header().formatVersion;
+    adoptNamedCodec(scan.codec());
+    if (!scan.tableHeaders().isNull())
+        mergeTableHeaders(scan.tableHeaders());
+    if (!scan.pictureDirName().isNull())
+        setPictureDirName(scan.pictureDirName());
+    debugLog(QStringLiteral("LoadDataFromStream"));
+    DataFileReader reader(*this);
+    if (!reader.load(scan, parent, flags, progressBar, fileTime, fileName, scan.crcOk(), other, restoreView, silent))
+        return LoadFailed;
+    return Loaded;
+}
+
+void QuillData::adoptNamedCodec(const QTextCodec *codec)
+{
+    if (m_settings)
+        m_settings->setSValue(sidmnDataLocale, QString::fromLatin1(codec->name()));
 }
 
 void QuillData::reportInvalidBytes(const QString &fileName, const QTextCodec *codec, int count, bool silent)
@@ -580,9 +581,8 @@ bool QuillData::pasteFromClipboard(QuillItem *theme)
     return loaded;
 }
 
-bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressBar *progressBar,
-                          const QDateTime &fileTime, const QString &fileName, bool crcOk, QuillItem *other,
-                          bool restoreView, const QList<QuillItem *> *list, bool asCurrent, bool silent)
+bool DataFileReader::begin(QuillItem *parent, int flags, QProgressBar *progressBar, const QDateTime &fileTime,
+                           const QString &fileName, QuillItem *other, bool asCurrent, bool silent)
 {
     const bool intoItem = flags & LoadIntoItem;
     m_target = other ? m_doc.findMark(other) : (intoItem ? m_doc.findMark(parent) : m_doc.root());
@@ -596,9 +596,39 @@ bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressB
     m_silent = silent;
     m_asCurrent = asCurrent;
     m_progressBar = progressBar;
+    return true;
+}
 
+bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressBar *progressBar,
+                          const QDateTime &fileTime, const QString &fileName, bool crcOk, QuillItem *other,
+                          bool restoreView, const QList<QuillItem *> *list, bool asCurrent, bool silent)
+{
+    if (!begin(parent, flags, progressBar, fileTime, fileName, other, asCurrent, silent))
+        return false;
     if (flags != LoadDirListing && !(flags & LoadAnyText))
         takeLeadingHeaderLines(text);
+    TextRecords records(text);
+    return run(records, text, crcOk, restoreView, list);
+}
+
+bool DataFileReader::load(DataRecords &records, QuillItem *parent, int flags, QProgressBar *progressBar,
+                          const QDateTime &fileTime, const QString &fileName, bool crcOk, QuillItem *other,
+                          bool restoreView, bool silent)
+{
+    if (!begin(parent, flags, progressBar, fileTime, fileName, other, false, silent))
+        return false;
+    return run(records, QString(), crcOk, restoreView, nullptr);
+}
+
+bool DataFileReader::run(DataRecords &records, const QString &anyText, bool crcOk, bool restoreView,
+                         const QList<QuillItem *> *list)
+{
+    const int flags = m_flags;
+    const bool intoItem = flags & LoadIntoItem;
+    const bool silent = m_silent;
+    const bool asCurrent = m_asCurrent;
+    const QString &fileName = m_fileName;
+    QProgressBar *progressBar = m_progressBar;
     if (!crcOk && m_doc.formatVersion() >= firstEscapedFormatVersion) {
         showWarning(
             QuillData::tr("The file \"%1\" is damaged or edited outside of Quillmere ver. 2.3 or later.").arg(fileName),
@@ -606,7 +636,7 @@ bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressB
     }
     if (progressBar) {
         progressBar->reset();
-        progressBar->setMaximum(text.size());
+        progressBar->setMaximum(int(records.length()));
         progressBar->setValue(0);
     }
     // The document tells this load of the Trash texts it reads and the themes it destroys.
@@ -644,13 +674,13 @@ bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressB
     if (flags & LoadAnyText) {
         m_doc.setThemeName(m_target, QString());
         m_doc.setDateModification(m_target, m_fileTime.date());
-        m_doc.setDescription(m_target, text, false);
+        m_doc.setDescription(m_target, anyText, false);
         if (progressBar) {
             progressBar->setValue(progressBar->maximum());
             progressBar->repaint();
         }
     } else {
-        runLoop(text);
+        runLoop(records);
     }
 
     // A load the user cancelled ends like a complete one: the registry, the
@@ -750,28 +780,21 @@ void DataFileReader::takeLeadingHeaderLines(QString &text)
         text.remove(0, firstLineEnd());
 }
 
-QString DataFileReader::decodedOrReported(const QString &text, QuillItem *theme, bool silent)
+void DataFileReader::reportDamagedText(QuillItem *theme, bool silent)
 {
-    if (m_doc.formatVersion() < firstEscapedFormatVersion)
-        return text;
-    bool ok = true;
-    const QString decoded = decodeDataText(text, &ok);
-    if (!ok) {
-        // The plaintext of an encrypted branch never reaches a log.
-        m_warnings.add(RepeatedWarnings::DamagedText,
-                       m_doc.isHandlingPlaintext()
-                           ? QuillData::tr("Error loading unicode simbol(s) in a text of an encrypted branch")
-                           : QuillData::tr("Error loading unicode simbol(s) in text of theme \"%1\"")
-                                 .arg(m_doc.getThemePath(theme, false)),
-                       m_doc.mainWindow(), !silent);
-    }
-    return decoded;
+    // The plaintext of an encrypted branch never reaches a log.
+    m_warnings.add(RepeatedWarnings::DamagedText,
+                   m_doc.isHandlingPlaintext()
+                       ? QuillData::tr("Error loading unicode simbol(s) in a text of an encrypted branch")
+                       : QuillData::tr("Error loading unicode simbol(s) in text of theme \"%1\"")
+                             .arg(m_doc.getThemePath(theme, false)),
+                   m_doc.mainWindow(), !silent);
 }
 
-bool DataFileReader::handOverText(QuillItem *theme, QString text, const ThemeTag &tag, bool silent)
+bool DataFileReader::handOverText(QuillItem *theme, QString text, TextHints hints, const ThemeTag &tag, bool silent)
 {
-    removeCRAndFinalLF(text);
-    text = decodedOrReported(text, theme, silent);
+    if (!prepareRecordText(text, true, m_doc.formatVersion() >= firstEscapedFormatVersion, hints))
+        reportDamagedText(theme, silent);
     if (tag.hasFormatting())
         text = m_doc.formattedTextToHtml(text, tag);
     // Text in memory before its first record belongs to no theme.
@@ -808,17 +831,15 @@ QuillItem *DataFileReader::placeRecord(QuillItem *&current, int &currentLevel, i
         after = m_target->lastChild();
         level = 1;
     }
-    QuillItem *theme = m_doc.createTopChild(parentTheme, QString(), QString());
     // Within one parent no border of an encrypted branch is crossed, and a
     // link read before its mark is not looked up.
-    if (after)
-        theme->moveItem(after);
+    QuillItem *theme = m_doc.createLoadedTheme(parentTheme, after);
     current = theme;
     currentLevel = level;
     return theme;
 }
 
-void DataFileReader::applyTag(QuillItem *theme, const ThemeTag &tag, const QString &name)
+void DataFileReader::applyTag(QuillItem *theme, const ThemeTag &tag, QString rawName, TextHints hints)
 {
     if (tag.visibleMarker) {
         const bool insideSystemTheme = (m_session.foundSettings && m_session.foundSettings->isAncestorOf(theme))
@@ -850,11 +871,11 @@ void DataFileReader::applyTag(QuillItem *theme, const ThemeTag &tag, const QStri
         }
     }
 
-    QString themeName = name;
-    themeName.remove(QLatin1Char('\r'));
-    bool nameOk = true;
-    if (m_doc.formatVersion() >= firstEscapedFormatVersion)
-        themeName = decodeDataText(themeName, &nameOk);
+    // A CR only ever breaks an escape: the name without its CRs is damaged
+    // only where the name as read is.
+    QString themeName = std::move(rawName);
+    const bool nameOk =
+        prepareRecordText(themeName, false, m_doc.formatVersion() >= firstEscapedFormatVersion, hints);
     // A theme is a system theme only in a document of a main window.
     const bool isReminder =
         m_doc.companion() && m_doc.reminderThemeEnabled() && themeName == m_doc.reminderThemeName();
@@ -873,40 +894,39 @@ void DataFileReader::applyTag(QuillItem *theme, const ThemeTag &tag, const QStri
     }
     m_doc.setThemeName(theme, themeName);
     if (!nameOk)
-        decodedOrReported(name, theme, true);
+        reportDamagedText(theme, true);
 }
 
-void DataFileReader::runLoop(const QString &text)
+void DataFileReader::runLoop(DataRecords &records)
 {
     ThemeTag tag(1, currentLocalDate());
     ThemeTag pendingTag(1, currentLocalDate());
     QuillItem *current = m_target;
     int currentLevel = 0;
-    int pos = 0;
-    int textStart = 0;
-    int lineNumber = 1;
-    int countedTo = 0;
     // A bar repaints at once on every visible change: one step per percent
     // shows what one per theme shows, at a fraction of the cost.
-    const int progressStep = qMax(1, text.size() / 100);
-    int nextProgress = 0;
-    while (true) {
-        if (m_progressBar && textStart >= nextProgress) {
-            m_progressBar->setValue(textStart);
-            nextProgress = textStart + progressStep;
+    const qint64 progressStep = m_progressBar ? qMax(1, m_progressBar->maximum() / 100) : 1;
+    qint64 nextProgress = 0;
+    DataRecord record;
+    while (records.next(record)) {
+        if (m_progressBar && record.position >= nextProgress) {
+            m_progressBar->setValue(int(record.position));
+            nextProgress = record.position + progressStep;
         }
-        const QString tagText = findNextTag(text, pos);
-        if (tagText.isEmpty())
-            break;
-        const int tagEnd = m_doc.parseTagAt(text, tag, pos);
+        if (record.parsed) {
+            tag = std::move(record.parsedTag);
+            if (record.parseFailed)
+                m_doc.reportTagError(record.tag);
+        } else {
+            m_doc.parseTagAt(record.tag, tag, 0);
+        }
         int level = tag.level;
-        if (level < 0 || (level == 0 && pos != 0)) {
-            lineNumber += text.midRef(countedTo, pos - countedTo).count(lineFeed);
-            countedTo = pos;
+        if (level < 0 || (level == 0 && !record.atStart)) {
+            const int lineNumber = records.lastLine();
             const QString warning =
                 m_doc.isHandlingPlaintext()
                     ? QuillData::tr("Error in a tag of an encrypted branch in line %1").arg(lineNumber)
-                    : QuillData::tr("Error in tag \"%1\" in line %2").arg(tagForReport(tagText)).arg(lineNumber);
+                    : QuillData::tr("Error in tag \"%1\" in line %2").arg(tagForReport(record.tag)).arg(lineNumber);
             m_warnings.add(RepeatedWarnings::TagError, warning, m_doc.mainWindow(), !m_silent);
             level = 1;
         }
@@ -921,7 +941,7 @@ void DataFileReader::runLoop(const QString &text)
                 theme = m_target;
             }
         } else {
-            if (!handOverText(current, text.mid(textStart, pos - textStart), pendingTag, m_silent)) {
+            if (!handOverText(current, std::move(record.textBefore), record.textBeforeHints, pendingTag, m_silent)) {
                 m_cancelled = true;
                 return;
             }
@@ -930,9 +950,7 @@ void DataFileReader::runLoop(const QString &text)
             // its links are not resolved before the load ends.
             if (!m_underLinkReported && theme->parent() && theme->parent()->isLink()) {
                 m_underLinkReported = true;
-                lineNumber += text.midRef(countedTo, pos - countedTo).count(lineFeed);
-                countedTo = pos;
-                showWarning(QuillData::tr("Error in file: a theme under a link in line %1").arg(lineNumber),
+                showWarning(QuillData::tr("Error in file: a theme under a link in line %1").arg(records.lastLine()),
                             m_doc.mainWindow(), m_silent);
             }
             if (currentLevel == 1) {
@@ -943,17 +961,14 @@ void DataFileReader::runLoop(const QString &text)
         }
         // The tag of the theme whose text comes next.
         pendingTag = tag;
-        int lineEnd = text.indexOf(lineFeed, tagEnd);
-        if (lineEnd < 0)
-            lineEnd = text.size();
-        applyTag(theme, tag, text.mid(tagEnd, lineEnd - tagEnd));
-        pos = textStart = qMin(lineEnd + 1, text.size());
+        applyTag(theme, tag, std::move(record.name), record.nameHints);
     }
     if (m_progressBar) {
         m_progressBar->setValue(m_progressBar->maximum());
         m_progressBar->repaint();
     }
-    if (!handOverText(current, text.mid(textStart), pendingTag, false))
+    const TextHints restHints = records.restHints();
+    if (!handOverText(current, records.takeRest(), restHints, pendingTag, false))
         m_cancelled = true;
 }
 

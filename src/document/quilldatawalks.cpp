@@ -73,7 +73,7 @@ void QuillData::clearVisualItems()
     endEditTree(false);
 }
 
-void QuillData::countForStatistics(BranchStatistics &statistics, QuillItem *theme, int kind)
+void QuillData::countForStatistics(BranchStatistics &statistics, QuillItem *theme, int kind, bool withTexts)
 {
     switch (kind) {
     case WalkStart:
@@ -90,10 +90,12 @@ void QuillData::countForStatistics(BranchStatistics &statistics, QuillItem *them
         statistics.lostCount += findLostDataInLink(theme, statistics.lostText);
         break;
     case WalkTheme: {
+        ++statistics.themes;
+        if (!withTexts)
+            break;
         const QString text = getDescription(theme, true);
         statistics.bytes += theme->getText(QuillItem::colName).size() + text.size();
         statistics.lines += countCodeUnits(text.utf16(), text.size(), [](ushort unit) { return unit == '\n'; }) + 1;
-        ++statistics.themes;
         if (!isBlankText(text))
             ++statistics.notEmptyThemes;
         break;
@@ -108,6 +110,14 @@ BranchStatistics QuillData::branchStatistics(BranchStatistics *accumulator, Quil
     BranchStatistics &statistics = accumulator ? *accumulator : m_statistics;
     walkTree(branch, mode,
              [this, &statistics](QuillItem *theme, int kind) { countForStatistics(statistics, theme, kind); });
+    return statistics;
+}
+
+BranchStatistics QuillData::themesAndLostData(QuillItem *branch, int mode)
+{
+    BranchStatistics statistics;
+    walkTree(branch, mode,
+             [this, &statistics](QuillItem *theme, int kind) { countForStatistics(statistics, theme, kind, false); });
     return statistics;
 }
 

@@ -648,8 +648,7 @@ void DataFileWriter::writeStartTheme(QuillItem *start, int baseLevel, bool plain
     m_pending = m_mode->startThemeHead(start);
     int themes = 1;
     if (!(m_flags & WriteOnlyDescription) && !m_insideCoded) {
-        BranchStatistics statistics;
-        m_doc.branchStatistics(&statistics, start, m_walkMode);
+        const BranchStatistics statistics = m_doc.themesAndLostData(start, m_walkMode);
         themes = statistics.themes;
         // Only a data file is repaired; text made in memory (the copy buffer,
         // the clipboard) is a copy, and a copy never changes the document.

@@ -133,6 +133,14 @@ void QuillItem::setInt(int field, int value)
         newValue = value;
     }
     UndoRedo *unit = unitOf(m_owner);
+    if (!unit || !unit->isEnabled()) {
+        // A unit that does not record would drop the action at once: it does
+        // its work and goes without a trip to the heap. A load sets several
+        // fields of every theme so.
+        ChangeIntFieldQI action(this, field, oldValue, newValue, unit);
+        action.redo();
+        return;
+    }
     auto action = std::make_unique<ChangeIntFieldQI>(this, field, oldValue, newValue, unit);
     action->redo();
     pushOrDiscard(unit, std::move(action));
@@ -467,10 +475,14 @@ void QuillItem::unlinkChild(QuillItem *child)
     --m_childCount;
 }
 
-void QuillItem::insertUR(QuillItem *child)
+void QuillItem::insertUR(QuillItem *child, QuillItem *after)
 {
     if (!canTakeAsChild(child))
         return;
+    if (after && after->m_parent != this) {
+        assertReport(false, 24014, QStringLiteral("insertUR 3"));
+        after = nullptr;
+    }
     if (getTemporaryInt(bitWillInsertAfterTakeChild))
         willInsertAfterTakeChild(false);
     if (child->m_parent) {
@@ -478,7 +490,7 @@ void QuillItem::insertUR(QuillItem *child)
         assertReport(false, 24014, QStringLiteral("insertUR 2"));
         child->m_parent->unlinkChild(child);
     }
-    linkChild(child, nullptr);
+    linkChild(child, after);
     child->adoptBranch(m_owner);
 }
 

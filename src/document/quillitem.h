@@ -120,7 +120,8 @@ public:
     static QuillItem *findThemeByPath(QuillItem *start, const QString &path);
 
     // Children, without recording
-    void insertUR(QuillItem *child);
+    // As the first child, or right after `after`, which must be a child already.
+    void insertUR(QuillItem *child, QuillItem *after = nullptr);
     void insertAt(int index, QuillItem *item);
     void takeUR(QuillItem *child);
     void moveUR(QuillItem *after);

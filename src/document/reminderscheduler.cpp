@@ -14,6 +14,8 @@ ReminderSchedulerFactory &installedFactory()
 
 ReminderScheduler::~ReminderScheduler() = default;
 
+void ReminderScheduler::setLogModal(bool) {}
+
 void setReminderSchedulerFactory(ReminderSchedulerFactory factory)
 {
     installedFactory() = std::move(factory);

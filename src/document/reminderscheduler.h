@@ -35,6 +35,10 @@ public:
     virtual void setSoundOff(bool off) = 0;
     virtual void setSpritePosition(const QPoint &position) = 0;
     virtual void installEventFilters(QObject *filter) = 0;
+    // Whether the log window blocks the windows below it (the settings
+    // dialog's test shows it above a modal dialog). A scheduler without a
+    // log window of its own has nothing to change.
+    virtual void setLogModal(bool modal);
 };
 
 // Makes a scheduler for a main window; without a master it is a main

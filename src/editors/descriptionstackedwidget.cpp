@@ -318,7 +318,11 @@ void DescriptionStackedWidget::setTableHeader(QuillItem *item)
         assertReport(false, 22001, QStringLiteral("DescriptionStackedWidget::setTableHeader"));
         return;
     }
-    m_tableEditor->setTableHeader(document->tableHeader(item), document->tableColumnsWidth(item));
+    // A theme that never was a table (its kind has just been switched) has
+    // no stored layout yet: its columns start with their own widths.
+    const QuillItem *mark = document->findMark(item);
+    const QList<int> widths = mark && mark->hasTableData() ? document->tableColumnsWidth(item) : QList<int>();
+    m_tableEditor->setTableHeader(document->tableHeader(item), widths);
 }
 
 void DescriptionStackedWidget::forcedAppendPlainText(const QString &line)

@@ -398,8 +398,15 @@ void Leaf::appendTimingString(const QString &line)
 
 void Leaf::appendTextToROSource(const QString &line)
 {
-    if (QuillItem *item = theme())
-        m_document->appendTextToSource(item, line);
+    QuillItem *item = theme();
+    if (!item)
+        return;
+    m_document->appendTextToSource(item, line);
+    // The page keeps the line too: a later save of the window's text would
+    // otherwise write the theme back without it.
+    QString source;
+    if (m_descriptionStack->getBrowserText(source))
+        m_descriptionStack->showHtmlText(m_document->textWithLine(source, TextHtml, line));
 }
 
 void Leaf::setTimingStarted(bool started)

@@ -44,16 +44,16 @@ void LeafWindowList::add(Leaf *leaf)
 {
     if (!leaf || contains(leaf))
         return;
-    m_leaves.append(leaf);
+    m_leaves.append(Entry{leaf, leaf});
     connect(leaf, &Leaf::closed, this, &LeafWindowList::remove);
-    connect(leaf, &QObject::destroyed, this, &LeafWindowList::renumber);
+    connect(leaf, &QObject::destroyed, this, &LeafWindowList::forgetDestroyed);
 }
 
 void LeafWindowList::remove(Leaf *leaf)
 {
     // A Leaf that saves and closes reports closed() twice: the second finds nothing.
     for (int i = 0; i < m_leaves.size(); ++i) {
-        if (m_leaves.at(i) == leaf) {
+        if (m_leaves.at(i).object && m_leaves.at(i).leaf == leaf) {
             m_leaves.removeAt(i);
             renumber();
             return;
@@ -61,21 +61,31 @@ void LeafWindowList::remove(Leaf *leaf)
     }
 }
 
+void LeafWindowList::forgetDestroyed(QObject *object)
+{
+    for (int i = m_leaves.size() - 1; i >= 0; --i) {
+        if (!m_leaves.at(i).object || m_leaves.at(i).object.data() == object)
+            m_leaves.removeAt(i);
+    }
+    renumber();
+}
+
 void LeafWindowList::renumber()
 {
-    m_leaves.removeAll(QPointer<Leaf>());
+    int place = 0;
     for (int i = 0; i < m_leaves.size(); ++i) {
-        if (m_leaves.at(i)->windowNumber() != i + 1)
-            m_leaves.at(i)->setWindowNumber(i + 1);
+        if (!m_leaves.at(i).object)
+            continue;
+        Leaf *leaf = m_leaves.at(i).leaf;
+        ++place;
+        if (leaf->windowNumber() != place)
+            leaf->setWindowNumber(place);
     }
 }
 
 int LeafWindowList::count() const
 {
-    int live = 0;
-    for (const QPointer<Leaf> &leaf : m_leaves)
-        live += leaf ? 1 : 0;
-    return live;
+    return leaves().size();
 }
 
 Leaf *LeafWindowList::at(int place) const
@@ -87,20 +97,16 @@ Leaf *LeafWindowList::at(int place) const
 QList<Leaf *> LeafWindowList::leaves() const
 {
     QList<Leaf *> live;
-    for (const QPointer<Leaf> &leaf : m_leaves) {
-        if (leaf)
-            live.append(leaf);
+    for (const Entry &entry : m_leaves) {
+        if (entry.object)
+            live.append(entry.leaf);
     }
     return live;
 }
 
 bool LeafWindowList::contains(const Leaf *leaf) const
 {
-    for (const QPointer<Leaf> &listed : m_leaves) {
-        if (leaf && listed == leaf)
-            return true;
-    }
-    return false;
+    return leaf && leaves().contains(const_cast<Leaf *>(leaf));
 }
 
 QString LeafWindowList::flush(QuillItem *theme, int mode)
@@ -165,20 +171,16 @@ void LeafWindowList::themeLeaving(QuillItem *theme)
 
 bool LeafWindowList::closeAll(bool save)
 {
-    while (!m_leaves.isEmpty()) {
-        const QPointer<Leaf> first = m_leaves.first();
-        if (!first) {
-            m_leaves.removeFirst();
-            continue;
-        }
+    while (Leaf *first = at(1)) {
         if (save)
             first->saveAndClose();
         else if (!first->close())
             return false;
         // A closed Leaf has left the list by its closed(); one that did not say so goes all the same.
-        if (!m_leaves.isEmpty() && m_leaves.first() == first)
+        if (at(1) == first)
             remove(first);
     }
+    m_leaves.clear();
     return true;
 }
 

@@ -62,10 +62,19 @@ public:
 
 private slots:
     void forgetThemesOutsideTree();
+    void forgetDestroyed(QObject *object);
 
 private:
     void renumber();
 
-    QList<QPointer<Leaf>> m_leaves;
+    // A widget reports destroyed() while its own destructor runs, before its
+    // guards are cleared: the list finds it by its QObject address alone and
+    // reads the Leaf only while that is alive.
+    struct Entry
+    {
+        QPointer<QObject> object;
+        Leaf *leaf;
+    };
+    QList<Entry> m_leaves;
     QPointer<QuillData> m_document;
 };

@@ -76,13 +76,13 @@ constexpr Crc32Tables crc32Tables = makeCrc32Tables();
 
 } // namespace
 
-quint32 crc32(const void *data, qint64 length)
+quint32 crc32(const void *data, qint64 length, quint32 previous)
 {
     if (!data || length <= 0)
-        return 0;
+        return previous;
     const auto &t = crc32Tables.entries;
     const uchar *bytes = static_cast<const uchar *>(data);
-    quint32 crc = 0xFFFFFFFFu;
+    quint32 crc = ~previous;
     for (; length >= 8; length -= 8, bytes += 8) {
         const quint32 low = qFromLittleEndian<quint32>(bytes) ^ crc;
         const quint32 high = qFromLittleEndian<quint32>(bytes + 4);

@@ -18,12 +18,14 @@
 #include "qmraction.h"
 #include "reminderkeyactions.h"
 #include "settingid.h"
+#include "settingranges.h"
 #include "settings.h"
 #include "settingsdialogkeyactions.h"
 #include "shortcuts.h"
 #include "singleinstance.h"
 #include "tempfolder.h"
 #include "textutils.h"
+#include "toolbarstates.h"
 #include "treekeyactions.h"
 #include "userevent.h"
 
@@ -33,7 +35,6 @@
 #include <QLibraryInfo>
 #include <QMap>
 
-#include <limits>
 
 namespace {
 
@@ -92,10 +93,10 @@ ComponentKeyActionRegistrations componentKeyActionRegistrations()
     return registrations;
 }
 
-int storedInt(const MyRegistry &registry, const char *key, int defaultValue)
+int storedInt(const QVariant &stored, int defaultValue)
 {
     bool ok = false;
-    const int value = registry.value(QLatin1String(key), defaultValue).toInt(&ok);
+    const int value = stored.toInt(&ok);
     return ok ? value : defaultValue;
 }
 
@@ -197,6 +198,17 @@ bool QMRApplication::hasMainWindowFactory()
     return bool(windowFactory());
 }
 
+int storedLoadLastCount(const QVariant &stored)
+{
+    const qint64 loadLast = qAbs(qint64(storedInt(stored, 0)));
+    return int(qMin<qint64>(loadLast, loadLastCountRange.maximum));
+}
+
+int storedRecentsCount(const QVariant &stored)
+{
+    return recentsCountRange.clamp(storedInt(stored, defaultRecentsCount));
+}
+
 void QMRApplication::addStartupError(const QString &text)
 {
     m_startupErrors += text + QLatin1Char('\n');
@@ -252,10 +264,33 @@ void QMRApplication::init()
 void QMRApplication::readStoredValues()
 {
     MyRegistry registry;
-    const qint64 loadLast = qAbs(qint64(storedInt(registry, loadLastKey, 0)));
-    m_loadLastCount = int(qMin<qint64>(loadLast, std::numeric_limits<int>::max()));
+    // Numbers the settings page cannot give are brought into its ranges.
+    m_loadLastCount = storedLoadLastCount(registry.value(QLatin1String(loadLastKey), 0));
     m_faceRateCoef = faceRateCoefficient(registry.value(QLatin1String(faceRateKey), 0));
-    m_recentsCount = storedInt(registry, recentsKey, defaultRecentsCount);
+    m_recentsCount = storedRecentsCount(registry.value(QLatin1String(recentsKey), defaultRecentsCount));
+    m_recents.read();
+    m_recentsMaxCount = m_recents.maxCount();
+    m_appState.read();
+}
+
+void QMRApplication::saveState()
+{
+    saveShortcuts();
+    m_recents.write();
+    MyRegistry registry;
+    storeAdvicesVersion();
+    arrangeToolBarStates();
+    m_appState.write();
+    if (m_newLanguageIndex != m_languageIndex) {
+        if (m_newLanguageIndex == 0)
+            registry.remove(QLatin1String(languageKey));
+        else
+            registry.setValue(QLatin1String(languageKey), languageNameFromIndex(m_newLanguageIndex));
+    }
+    registry.setValue(QLatin1String(loadLastKey), m_loadLastCount);
+    registry.setValue(QLatin1String(faceRateKey), QString::number(m_faceRateCoef, 'g', 6));
+    registry.setValue(QLatin1String(recentsKey), m_recentsCount);
+    saveSettingsStorage();
 }
 
 void QMRApplication::reportStartupErrors()
@@ -367,13 +402,18 @@ QStringList QMRApplication::lastFilesToReopen() const
 
 QStringList QMRApplication::recentFiles() const
 {
-    // The recent-file list is read with the saved application state.
-    return QStringList();
+    return m_recents.recentFiles();
 }
 
-int QMRApplication::recentFileIndex(const QString &) const
+int QMRApplication::recentFileIndex(const QString &path) const
 {
-    return -1;
+    return m_recents.indexOf(path);
+}
+
+QDateTime QMRApplication::recentFileTime(const QString &path) const
+{
+    const RecentFileRecord *record = m_recents.find(path);
+    return record ? record->DateTime : QDateTime();
 }
 
 bool QMRApplication::openFiles(const QStringList &files)
@@ -434,9 +474,16 @@ ApplicationWindow *QMRApplication::newMainWindow(const QString &fileName, int lo
     return window;
 }
 
+void QMRApplication::arrangeToolBarStates()
+{
+    ::arrangeToolBarStates(m_appState.toolBars);
+}
+
 void QMRApplication::removeMainWindow(ApplicationWindow *window)
 {
-    m_windowList.removeAll(window);
+    const bool wasListed = m_windowList.removeAll(window) > 0;
+    if (wasListed && m_windowList.isEmpty() && m_initialised)
+        saveState();
 }
 
 void QMRApplication::forgetWindow(const QObject *widget)

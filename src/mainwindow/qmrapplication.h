@@ -3,6 +3,7 @@
 #include "applicationservices.h"
 #include "applicationwindow.h"
 #include "finddialog.h"
+#include "recentfiles.h"
 #include "stringlist.h"
 
 #include <QApplication>
@@ -72,11 +73,21 @@ public:
     // The place of a file in the recent-file list, -1 when it is not there.
     int recentFileIndex(const QString &path) const;
     int recentsMaxCount() const { return m_recentsMaxCount; }
+    // The window records per data file, newest first.
+    RecentFileList &recentFileList() { return m_recents; }
+    // The saved sizes and places of dialogs, logs and toolbars.
+    AppStateRecord &appState() { return m_appState; }
+    // Writes the keys, the recent files, the application state and the
+    // stored values of the settings pages; done when the last window leaves.
+    void saveState();
+    // Brings the saved toolbar places into one consistent order.
+    void arrangeToolBarStates();
 
     QString messageContext(const QWidget *widget) const override;
     void syslogAppend(const QString &line) override;
     int syslogLineCount() const override { return m_syslogLineCount; }
     double faceRate() const override;
+    QDateTime recentFileTime(const QString &path) const override;
     double fontFaceRatio(const QFont &font) const;
     // Takes the current application font as the face font.
     void refreshFaceFont() const;
@@ -187,7 +198,9 @@ private:
     int m_loadLastCount = 0;
     double m_faceRateCoef = 1.0;
     int m_recentsCount = 10;
-    int m_recentsMaxCount = 10;
+    int m_recentsMaxCount = RecentFileList::storedMaximum;
+    RecentFileList m_recents;
+    AppStateRecord m_appState;
     int m_newLanguageIndex = 0;
     QTranslator m_qtTranslator;
     QTranslator m_appTranslator;
@@ -221,6 +234,9 @@ void applyProxyArgument(const QString &argument);
 // The stored "FaceRateCoef": 0 (automatic) for a text that is not a number
 // from 0 to 8.
 double faceRateCoefficient(const QVariant &stored);
+// The stored "LoadLast" and "Recents" within the ranges the settings page offers.
+int storedLoadLastCount(const QVariant &stored);
+int storedRecentsCount(const QVariant &stored);
 // A start file as an absolute path, so that the window, its side files and
 // its backups do not depend on the folder the program was started in.
 QString absoluteStartPath(const QString &fileName);

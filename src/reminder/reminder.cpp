@@ -177,6 +177,13 @@ Reminder::~Reminder()
         delete m_logDialog;
 }
 
+void Reminder::setLogModal(bool modal)
+{
+    // A secondary scheduler shares its master's log and leaves it as it is.
+    if (m_logDialog && !m_secondary)
+        m_logDialog->setModal(modal);
+}
+
 LogDialog *Reminder::logDialog() const
 {
     return m_logDialog;

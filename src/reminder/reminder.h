@@ -89,6 +89,7 @@ public:
     void setSoundOff(bool off) override { m_soundOff = off; }
     void setSpritePosition(const QPoint &position) override { m_spritePosition = position; }
     void installEventFilters(QObject *filter) override;
+    void setLogModal(bool modal) override;
 
     // The task language. Without a record the whole parse buffer is scheduled;
     // with one the buffer's one line fills the record and nothing is scheduled.

@@ -123,6 +123,8 @@ void ReminderSettingsFrame::onTest()
         m_testReminder = createReminderScheduler(this, m_testSettings.get(), nullptr);
         if (!m_testReminder)
             return;
+        // The log shows above the settings dialog, which runs modally.
+        m_testReminder->setLogModal(true);
     }
     m_testReminder->clear(true);
 

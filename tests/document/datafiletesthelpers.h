@@ -40,6 +40,14 @@ inline QByteArray withCrcLine(const QByteArray &body)
     return covered + "<!--|CRC=" + QByteArray::number(bitwiseCrc32(covered), 16).rightJustified(8, '0');
 }
 
+// The body with a CRC line over it without its CRs, as a file written on Windows may carry.
+inline QByteArray withCrcLineWithoutCrs(const QByteArray &body)
+{
+    QByteArray covered = body + '\n';
+    covered.replace("\r", "");
+    return body + "\n<!--|CRC=" + QByteArray::number(bitwiseCrc32(covered), 16).rightJustified(8, '0');
+}
+
 inline QString goldenPath(const QString &name)
 {
     return QStringLiteral(QMR_TEST_DATA_DIR "/datafile/") + name;

@@ -67,6 +67,8 @@ private slots:
     void statisticsOfOneTheme();
     void statisticsCountLinksAndTheirLostData();
     void statisticsAskTheEditor();
+    void themesAndLostDataReadNoText_data();
+    void themesAndLostDataReadNoText();
     void branchSummary();
     void findLostDataInLink_data();
     void findLostDataInLink();
@@ -167,6 +169,41 @@ void TestQuillDataWalks::statisticsAskTheEditor()
     const BranchStatistics statistics = f.doc.branchStatistics(nullptr, f.b, 0);
     QCOMPARE(statistics.lines, 1 + 3);
     QCOMPARE(statistics.bytes, 10 + 6);
+}
+
+void TestQuillDataWalks::themesAndLostDataReadNoText_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("themes");
+    // The link L holds its own text and a child: "own", "Lc" and its text.
+    QTest::newRow("branch with a link") << QStringLiteral("A") << int(QuillData::WalkPlain) << 5;
+    QTest::newRow("links resolved") << QStringLiteral("A") << int(QuillData::WalkResolvedLinks) << 5;
+    QTest::newRow("the link alone") << QStringLiteral("L") << int(QuillData::WalkLinkStartAlone) << 1;
+    QTest::newRow("the whole tree") << QString() << int(QuillData::WalkPlain) << 8;
+}
+
+// The save counts its themes and the data hidden in links first: the same as
+// the full statistics, without asking the editor for a single text.
+void TestQuillDataWalks::themesAndLostDataReadNoText()
+{
+    QFETCH(QString, start);
+    QFETCH(int, mode);
+    QFETCH(int, themes);
+    Fixture f;
+    f.l->setTextUR(QuillItem::colText, QStringLiteral("own"));
+    QuillItem *branch = start == QLatin1String("A") ? f.a : start == QLatin1String("L") ? f.l : nullptr;
+    const BranchStatistics full = f.doc.branchStatistics(nullptr, branch, mode);
+    int asked = 0;
+    QObject::connect(&f.doc, &QuillData::needEditedDescription, [&asked](QuillItem *) { ++asked; });
+    const BranchStatistics counted = f.doc.themesAndLostData(branch, mode);
+    QCOMPARE(asked, 0);
+    QCOMPARE(counted.themes, themes);
+    QCOMPARE(counted.themes, full.themes);
+    QCOMPARE(counted.lostCount, 3);
+    QCOMPARE(counted.lostCount, full.lostCount);
+    QCOMPARE(counted.lostText, QString("own\nLc\ntext of Lc\n"));
+    QCOMPARE(counted.lostText, full.lostText);
 }
 
 void TestQuillDataWalks::branchSummary()

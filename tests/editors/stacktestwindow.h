@@ -25,6 +25,7 @@
 #include "treecommandtesthelpers.h"
 #include "treekeyactions.h"
 #include "treeviewhost.h"
+#include "undoredo.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -53,6 +54,8 @@ inline void registerKeyActions()
     setComponentKeyActionRegistrations(components);
     registerAllKeyActions();
     TreeTest::registerMainWindowMenuCommands();
+    KeyAction::addKeyAction(QStringLiteral("ExternalEditor"), QStringLiteral("Show text on external editor"),
+                            {QKeySequence(QStringLiteral("Alt+E"))}, kacPlainEdit, kagTextEditor, true);
 }
 
 // The action of the command among the widget's own.
@@ -101,7 +104,7 @@ public:
         QuillItem *theme = DocTest::appendTheme(doc, parent, name);
         theme->setTextUR(QuillItem::colText, text);
         if (type != TextPlain)
-            theme->setTypeUR(type);
+            doc.setThemeTypeRaw(theme, type);
         return theme;
     }
     QuillItem *find(const QString &name) { return DocTest::findByName(doc, name); }
@@ -118,6 +121,10 @@ public:
         layout->addWidget(view);
         layout->addWidget(stack, 1);
         setCentralWidget(central);
+        // The view is the document's current one, as the main window's start makes it; the
+        // tree as built is where the history starts.
+        view->setUndoRedoEnabled(true);
+        doc.undoRedo()->clear();
         leaves.setDocument(&doc);
         QObject::connect(view, &LinkListView::themeChanged, view, [this](ColorLinkListViewItem *row) {
             storeShownText();

@@ -7,6 +7,7 @@
 #include "textutils.h"
 #include "timing.h"
 #include "timingclock.h"
+#include "timingtesthelpers.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -20,22 +21,7 @@
 
 namespace {
 
-// A clock the test sets: both its readings move together unless the wall clock is set by hand.
-class TestClock : public TimingClock
-{
-public:
-    QDateTime now() const override { return wall; }
-    qint64 steadyMSecs() const override { return steady; }
-
-    void advance(int seconds)
-    {
-        wall = wall.addSecs(seconds);
-        steady += qint64(seconds) * 1000;
-    }
-
-    QDateTime wall{QDate(2024, 3, 8), QTime(9, 5, 0)};
-    qint64 steady = 5000;
-};
+using TimingTest::TestClock;
 
 // A main window that makes its own toolbars, as the program's main window does.
 class ToolBarWindow : public QMainWindow, public ToolBarHost

@@ -108,6 +108,11 @@ void TestChecksums::matchesBitwiseReference()
         const QString where = QStringLiteral("seed %1, round %2, %3 bytes").arg(seed).arg(round).arg(size);
         QVERIFY2(crc32(data.constData(), data.size()) == referenceCrc32(data), qPrintable(where));
         QVERIFY2(crc16(data.constData(), data.size()) == referenceCrc16(data), qPrintable(where));
+        // The same bytes in two pieces, the CRC of the first carried into the second.
+        const int cut = random.bounded(size + 1);
+        const quint32 first = crc32(data.constData(), cut);
+        QVERIFY2(crc32(data.constData() + cut, size - cut, first) == referenceCrc32(data),
+                 qPrintable(where + QStringLiteral(", cut at %1").arg(cut)));
     }
 }
 

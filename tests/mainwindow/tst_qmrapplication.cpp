@@ -143,6 +143,8 @@ private slots:
     void applicationIconAtEveryScale();
     void faceRateCoefficient_data();
     void faceRateCoefficient();
+    void storedCounts_data();
+    void storedCounts();
     void applySystemFontStoresAndRefreshes();
     void tickReachesWindowsInCreationOrder();
     void closingOrder_data();
@@ -331,6 +333,26 @@ void TestQmrApplication::faceRateCoefficient()
 {
     QFETCH(QVariant, stored);
     QTEST(::faceRateCoefficient(stored), "coefficient");
+}
+
+// Counts that the settings page cannot give come into its ranges.
+void TestQmrApplication::storedCounts_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("loadLast");
+    QTest::addColumn<int>("recents");
+    QTest::newRow("within the ranges") << QVariant("3") << 3 << 3;
+    QTest::newRow("the largest") << QVariant("30") << 30 << 30;
+    QTest::newRow("above the ranges") << QVariant("2000000000") << 99 << 30;
+    QTest::newRow("negative") << QVariant("-5") << 5 << 0;
+    QTest::newRow("not a number") << QVariant("all") << 0 << 10;
+}
+
+void TestQmrApplication::storedCounts()
+{
+    QFETCH(QVariant, stored);
+    QTEST(storedLoadLastCount(stored), "loadLast");
+    QTEST(storedRecentsCount(stored), "recents");
 }
 
 void TestQmrApplication::applySystemFontStoresAndRefreshes()

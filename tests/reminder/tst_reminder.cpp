@@ -48,6 +48,7 @@ private slots:
     void sound_data();
     void sound();
     void todayTasks();
+    void logModalOnlyForItsOwnLog();
     void todayTasksWithNothingLeft();
     void todayTasksButtonUsesTheLog();
     void delay();
@@ -357,6 +358,22 @@ void TestReminder::todayTasks()
     QCOMPARE(h.reminder->taskCount(), 3);
     QCOMPARE(h.player.plays.size(), 1);
     QVERIFY(h.reminder->logDialog()->isVisible());
+}
+
+// The settings test makes its own log modal; a secondary reminder leaves its master's alone.
+void TestReminder::logModalOnlyForItsOwnLog()
+{
+    Harness h;
+    QVERIFY(!h.reminder->logDialog()->isModal());
+    Reminder secondary(nullptr, h.sound.settings.get(), h.reminder.get());
+    QCOMPARE(secondary.logDialog(), h.reminder->logDialog());
+    secondary.setLogModal(true);
+    QVERIFY(!h.reminder->logDialog()->isModal());
+    ReminderScheduler &scheduler = *h.reminder;
+    scheduler.setLogModal(true);
+    QVERIFY(h.reminder->logDialog()->isModal());
+    scheduler.setLogModal(false);
+    QVERIFY(!h.reminder->logDialog()->isModal());
 }
 
 void TestReminder::todayTasksWithNothingLeft()

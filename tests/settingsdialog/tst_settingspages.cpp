@@ -282,6 +282,7 @@ public:
     void setSoundOff(bool) override {}
     void setSpritePosition(const QPoint &) override {}
     void installEventFilters(QObject *) override {}
+    void setLogModal(bool modal) override { m_calls->append(QStringLiteral("setLogModal %1").arg(modal)); }
 
 private:
     QStringList *m_calls;
@@ -854,7 +855,8 @@ void TestSettingsPages::reminderTest()
     reminder->spriteWidthBox()->setValue(300);
     reminder->spriteHeightBox()->setValue(90);
     reminder->testButton()->click();
-    QCOMPARE(recorded, QStringList{"created master=0"} + QStringList(calls).replaceInStrings("ding.wav", "ding .wav"));
+    QCOMPARE(recorded, (QStringList{"created master=0", "setLogModal 1"}
+                        + QStringList(calls).replaceInStrings("ding.wav", "ding .wav")));
 
     recorded.clear();
     reminder->soundFileEdit()->setText("ding.wav");
