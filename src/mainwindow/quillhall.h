@@ -17,9 +17,11 @@
 #include "closecheck.h"
 #include "documentfile.h"
 #include "documentwindow.h"
+#include "fileoperations.h"
 #include "findwindow.h"
 #include "pluginrun.h"
 #include "quillitem.h"
+#include "recentfilerecord.h"
 #include "sessionsignals.h"
 #include "settings.h"
 #include "sidefiles.h"
@@ -67,7 +69,8 @@ class Quillhall : public QMainWindow,
                   public WholeBranchDisplay,
                   public TreeToolsHost,
                   public FindWindow,
-                  public PluginRunWindow
+                  public PluginRunWindow,
+                  public FileOperationsHost
 {
     Q_OBJECT
 public:
@@ -509,4 +512,49 @@ private:
     QString m_unwrapIcon;
     QString m_hideTreeIcon;
     QString m_showTreeIcon;
+
+    // ---- File operations and recent files (quillhallfiles.cpp)
+public:
+    FileOperations &fileOperations() { return m_fileOperations; }
+    // What this window contributes to its file's recent-file record.
+    RecentFileRecord fillRecentFileRecord();
+    // The before-load step (the application's saved state into the
+    // settings) or the after-load step (the file's record to the window).
+    void applyRecentFileRecord(bool keepGeometry, bool beforeLoad);
+
+    // FileOperationsHost (the rest is shared with DocumentFileHost and TreeToolsHost)
+    QWidget *operationsWindow() override { return this; }
+    void showProgress(bool shown) override;
+    QuillItem *rootTheme() override;
+    bool hasMarkedThemes() const override;
+    QString documentFolder() const override;
+    void setDocumentFolder(const QString &folder) override;
+    QString dialogFolder() const override;
+    void setDialogFolder(const QString &folder) override;
+    QString releaseFolder() const override;
+    void setReleaseFolder(const QString &folder) override;
+    QString dataLocale() const override;
+    void openWindow(const QString &path, int loadFlags, const char *objectName) override;
+    bool releaseDocument() override;
+    void clearDocument() override;
+    void openSideFiles() override;
+    void resetSettings() override;
+    void applyRecentFileRecord(bool beforeLoad) override;
+    void applySettings() override;
+    QuillItem *newDetachedRoot() override;
+    int loadIntoTheme(const QString &path, int loadFlags, QuillItem *mergeRoot) override;
+    void deleteForever(QuillItem *theme) override;
+    void mergeBranch(QuillItem *target, QuillItem *root) override;
+    void loadFinished() override;
+    void refreshStatusBar() override;
+
+public slots:
+    void menuFileOperation(int mode, const QString &preName = QString());
+    // An entry of the Recents submenu.
+    void recentsAction();
+
+private:
+    FileOperations m_fileOperations{*this, m_file};
+    RecentFileRecord m_record;
+    QString m_dialogFolder;
 };

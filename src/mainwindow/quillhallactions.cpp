@@ -255,9 +255,7 @@ const ConnectionRow treeConnections[] = {
 
 // Commands whose work is done by parts of the program that are not in yet.
 const char *const waitingCommands[] = {
-    "FileOpen", "FileReopen", "FileReopenLast", "SaveFileAs", "SaveBranchOrdinar", "SaveBranchForRelease",
-    "SaveBranchWithResolveLinks", "SaveOnlyDescription", "FileInsertIn", "FileMerge", "MergeCurrentBranch",
-    "Keys", "Settings", "Symbols", "SummaryOnTheme", "ClearTrashTheme", "EditReminderShedule", "DelayTask",
+    "Settings", "Symbols", "SummaryOnTheme", "ClearTrashTheme", "EditReminderShedule", "DelayTask",
     "ReminderLog", "TasksFromDate", "ReminderSoundOff", "Leaf", "Portable", "Briefly", "About", "CheckUpdate",
 };
 

@@ -107,7 +107,13 @@ int Quillhall::writeDocument(QTextStream &stream, int flags, const QString &file
 int Quillhall::loadDocument(const QString &path, int loadFlags)
 {
     ColorLinkListViewItem *row = m_tree->currentVisualItem();
-    return m_tree->loadData(path, themeOfRow(row), loadFlags, m_progressBar, nullptr, false);
+    ColorLinkListViewItem *root = m_tree->rootItem();
+    if (root)
+        root->setExpanded(false);
+    const int result = m_tree->loadData(path, themeOfRow(row), loadFlags, m_progressBar, nullptr, false);
+    if (root)
+        root->setExpanded(true);
+    return result;
 }
 
 int Quillhall::documentFormatVersion() const
@@ -119,12 +125,6 @@ int Quillhall::documentFormatVersion() const
 void Quillhall::flushLeafWindows()
 {
     flushLeafWindows(m_tree->quillData() ? m_tree->quillData()->root() : nullptr, LeafAskAndSave);
-}
-
-void Quillhall::rememberRecentFile(const QString &path)
-{
-    // The recent files keep the window's state once they exist.
-    Q_UNUSED(path)
 }
 
 void Quillhall::makeBackup()
@@ -147,11 +147,6 @@ void Quillhall::setModifiedState(int state)
 {
     m_tree->setModified(state);
     setCaption(state);
-}
-
-void Quillhall::saveAs()
-{
-    // "Save file as" comes with the file operations.
 }
 
 void Quillhall::documentWritten(const QByteArray &bytes, bool saved)
@@ -302,23 +297,6 @@ void Quillhall::menuNewFile()
             window->showWindow();
     }
 }
-
-// ---- Commands whose work comes with the file operations; disabled until then.
-
-void Quillhall::menuOpenFile() {}
-void Quillhall::menuReopenFile() {}
-void Quillhall::menuReopenLastFile() {}
-void Quillhall::menuSaveAsFile() {}
-void Quillhall::menuSaveBranch() {}
-void Quillhall::menuSaveBranchForRelease() {}
-void Quillhall::menuSaveBranchResolveLinks() {}
-void Quillhall::menuSaveOnly1Description() {}
-void Quillhall::menuSaveBranchWithoutHidden() {}
-void Quillhall::menuAppendFile() {}
-void Quillhall::menuMergeFile() {}
-void Quillhall::menuMergeCurrent() {}
-void Quillhall::menuKeyHelp() {}
-void Quillhall::updateRecentsMenu() {}
 
 // ---- Commands of the Leaf windows, timing, reminder and the miscellaneous
 // commands; disabled until their code comes.
