@@ -402,8 +402,6 @@ void FileOperations::save(int mode, QString target, FileFormat format)
         request.codecName = m_host.dataLocale();
     request.beforeWrite = [this, mode, target] {
         debugLog(QStringLiteral("Ready file operation"));
-        if (mode == SaveAsMode)
-            m_host.rememberRecentFile(target);
         m_host.flushLeafWindows();
         if (mayWriteMarkedThemes(mode) && m_host.hasMarkedThemes())
             return askQuestion(windowText("Save marked theme(s)?"), m_host.operationsWindow());
@@ -412,6 +410,9 @@ void FileOperations::save(int mode, QString target, FileFormat format)
     if (m_file.writeTo(target, request) != DocumentFile::Outcome::Saved)
         return;
     const QString folder = folderOf(target);
+    // Only now: the list keeps no record of a file that does not exist yet.
+    if (mode == SaveAsMode)
+        m_host.rememberRecentFile(target);
     if (mode == SaveAsMode && isOrdinary(format)) {
         m_file.adoptSavedFile(target);
         m_host.setDialogFolder(folder);

@@ -238,11 +238,13 @@ void Quillhall::nextSecond()
 
 void Quillhall::applyRecentFileRecordHook(bool afterLoad)
 {
-    Q_UNUSED(afterLoad)
+    applyRecentFileRecord(false, !afterLoad);
 }
 
 void Quillhall::arrangeToolBarStatesHook()
 {
+    if (QMRApplication *app = qmrApp())
+        app->arrangeToolBarStates();
 }
 
 void Quillhall::nextSecondLeafAndTimingHook()
@@ -251,5 +253,6 @@ void Quillhall::nextSecondLeafAndTimingHook()
 
 void Quillhall::rememberShowModificationDateHook(bool modification)
 {
-    Q_UNUSED(modification)
+    if (QMRApplication *app = qmrApp())
+        app->appState().showModificationDate = modification ? 1 : 0;
 }

@@ -17,9 +17,11 @@
 #include "closecheck.h"
 #include "documentfile.h"
 #include "documentwindow.h"
+#include "fileoperations.h"
 #include "findwindow.h"
 #include "pluginrun.h"
 #include "quillitem.h"
+#include "recentfilerecord.h"
 #include "sessionsignals.h"
 #include "settings.h"
 #include "sidefiles.h"
@@ -82,7 +84,8 @@ class Quillhall : public QMainWindow,
                   public ReminderCommandsHost,
                   public MiscCommandsHost,
                   public SettingsDialogHost,
-                  public TableSettingsHost
+                  public TableSettingsHost,
+                  public FileOperationsHost
 {
     Q_OBJECT
 public:
@@ -282,7 +285,7 @@ public:
     void setDialogRunner(std::function<int(QDialog &)> runner) { m_dialogRunner = std::move(runner); }
     SettingsDialog *initSettingsDialog();
     bool execSettingsDialog(int page);
-    void applySettings();
+    void applySettings() override;
     // LeafWindowsHost
     QWidget *leafOwner() override { return this; }
     LinkListView *leafView() override { return m_tree; }
@@ -581,4 +584,47 @@ private:
     ReminderCommands m_reminderCmds{*this};
     MiscCommands m_misc{*this};
     std::function<int(QDialog &)> m_dialogRunner;
+    // ---- File operations and recent files (quillhallfiles.cpp)
+public:
+    FileOperations &fileOperations() { return m_fileOperations; }
+    // What this window contributes to its file's recent-file record.
+    RecentFileRecord fillRecentFileRecord();
+    // The before-load step (the application's saved state into the
+    // settings) or the after-load step (the file's record to the window).
+    void applyRecentFileRecord(bool keepGeometry, bool beforeLoad);
+
+    // FileOperationsHost (the rest is shared with DocumentFileHost and TreeToolsHost)
+    QWidget *operationsWindow() override { return this; }
+    void showProgress(bool shown) override;
+    QuillItem *rootTheme() override;
+    bool hasMarkedThemes() const override;
+    QString documentFolder() const override;
+    void setDocumentFolder(const QString &folder) override;
+    QString dialogFolder() const override;
+    void setDialogFolder(const QString &folder) override;
+    QString releaseFolder() const override;
+    void setReleaseFolder(const QString &folder) override;
+    QString dataLocale() const override;
+    void openWindow(const QString &path, int loadFlags, const char *objectName) override;
+    bool releaseDocument() override;
+    void clearDocument() override;
+    void openSideFiles() override;
+    void resetSettings() override;
+    void applyRecentFileRecord(bool beforeLoad) override;
+    QuillItem *newDetachedRoot() override;
+    int loadIntoTheme(const QString &path, int loadFlags, QuillItem *mergeRoot) override;
+    void deleteForever(QuillItem *theme) override;
+    void mergeBranch(QuillItem *target, QuillItem *root) override;
+    void loadFinished() override;
+    void refreshStatusBar() override;
+
+public slots:
+    void menuFileOperation(int mode, const QString &preName = QString());
+    // An entry of the Recents submenu.
+    void recentsAction();
+
+private:
+    FileOperations m_fileOperations{*this, m_file};
+    RecentFileRecord m_record;
+    QString m_dialogFolder;
 };

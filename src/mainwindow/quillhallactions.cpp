@@ -255,9 +255,7 @@ const ConnectionRow treeConnections[] = {
 
 // Commands whose work is done by parts of the program that are not in yet.
 const char *const waitingCommands[] = {
-    "FileOpen", "FileReopen", "FileReopenLast", "SaveFileAs", "SaveBranchOrdinar", "SaveBranchForRelease",
-    "SaveBranchWithResolveLinks", "SaveOnlyDescription", "FileInsertIn", "FileMerge", "MergeCurrentBranch",
-    "Keys", "ReminderLog", "Portable", "About", "CheckUpdate",
+    "ReminderLog", "Portable", "About", "CheckUpdate",
 };
 
 // The tree view's commands that the "Tree" menu carries and the focus enables.

@@ -114,7 +114,13 @@ int Quillhall::writeDocument(QTextStream &stream, int flags, const QString &file
 int Quillhall::loadDocument(const QString &path, int loadFlags)
 {
     ColorLinkListViewItem *row = m_tree->currentVisualItem();
-    return m_tree->loadData(path, themeOfRow(row), loadFlags, m_progressBar, nullptr, false);
+    ColorLinkListViewItem *root = m_tree->rootItem();
+    if (root)
+        root->setExpanded(false);
+    const int result = m_tree->loadData(path, themeOfRow(row), loadFlags, m_progressBar, nullptr, false);
+    if (root)
+        root->setExpanded(true);
+    return result;
 }
 
 int Quillhall::documentFormatVersion() const
@@ -126,12 +132,6 @@ int Quillhall::documentFormatVersion() const
 void Quillhall::flushLeafWindows()
 {
     flushLeafWindows(m_tree->quillData() ? m_tree->quillData()->root() : nullptr, LeafAskAndSave);
-}
-
-void Quillhall::rememberRecentFile(const QString &path)
-{
-    // The recent files keep the window's state once they exist.
-    Q_UNUSED(path)
 }
 
 void Quillhall::makeBackup()
@@ -154,11 +154,6 @@ void Quillhall::setModifiedState(int state)
 {
     m_tree->setModified(state);
     setCaption(state);
-}
-
-void Quillhall::saveAs()
-{
-    // "Save file as" comes with the file operations.
 }
 
 void Quillhall::documentWritten(const QByteArray &bytes, bool saved)
@@ -316,25 +311,7 @@ void Quillhall::menuNewFile()
     }
 }
 
-// ---- Commands whose work comes with the file operations; disabled until then.
-
-void Quillhall::menuOpenFile() {}
-void Quillhall::menuReopenFile() {}
-void Quillhall::menuReopenLastFile() {}
-void Quillhall::menuSaveAsFile() {}
-void Quillhall::menuSaveBranch() {}
-void Quillhall::menuSaveBranchForRelease() {}
-void Quillhall::menuSaveBranchResolveLinks() {}
-void Quillhall::menuSaveOnly1Description() {}
-void Quillhall::menuSaveBranchWithoutHidden() {}
-void Quillhall::menuAppendFile() {}
-void Quillhall::menuMergeFile() {}
-void Quillhall::menuMergeCurrent() {}
-void Quillhall::menuKeyHelp() {}
-void Quillhall::updateRecentsMenu() {}
-
-// ---- Commands whose work comes with the portable settings, the about box and
-// the update check; disabled until then.
+// ---- The portable settings, the about box and the update check.
 
 void Quillhall::menuPortable() {}
 void Quillhall::menuAbout() {}

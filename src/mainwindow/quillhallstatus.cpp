@@ -7,6 +7,7 @@
 #include "linklistview.h"
 #include "nameeditor.h"
 #include "qmraction.h"
+#include "qmrapplication.h"
 #include "qmrtoolbar.h"
 #include "texteditwrapper.h"
 
@@ -258,6 +259,9 @@ void Quillhall::menuDateViewChange()
 
 QList<ToolBarState> &Quillhall::savedToolBarStates()
 {
+    // The application keeps them between runs.
+    if (QMRApplication *app = qmrApp())
+        return app->appState().toolBars;
     static QList<ToolBarState> states;
     return states;
 }

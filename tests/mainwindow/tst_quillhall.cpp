@@ -138,6 +138,8 @@ void TestQuillhall::initTestCase()
 void TestQuillhall::init()
 {
     QmrTest::env().clearRecords();
+    // A new window shows the date the saved state names: here the modification date.
+    qmrApp()->appState().showModificationDate = 1;
 }
 
 void TestQuillhall::cleanup()
@@ -638,17 +640,18 @@ void TestQuillhall::findSelectsTheMatchInTheEditor()
 
 void TestQuillhall::toolBarsTakeTheirSavedPlaces()
 {
-    auto state = [](const char *name, int area, int line, int visible) {
+    auto state = [](const char *name, int area, int line, int position, int visible) {
         ToolBarState saved;
         saved.objectName = QLatin1String(name);
         saved.area = area;
         saved.line = line;
+        saved.position = position;
         saved.visible = visible;
         return saved;
     };
     QList<ToolBarState> &states = Quillhall::savedToolBarStates();
-    states = {state("Nowhere", Qt::LeftToolBarArea, 0, 1), state("Edit", Qt::BottomToolBarArea, 0, 1),
-              state("View", Qt::BottomToolBarArea, 1, 0), state("File", Qt::BottomToolBarArea, 1, -1)};
+    states = {state("Nowhere", Qt::LeftToolBarArea, 0, 0, 1), state("Edit", Qt::BottomToolBarArea, 0, 0, 1),
+              state("View", Qt::BottomToolBarArea, 1, 0, 0), state("File", Qt::BottomToolBarArea, 1, 1, -1)};
     m_window = makeWindow(true);
     states.clear();
 
