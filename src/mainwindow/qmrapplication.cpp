@@ -21,6 +21,7 @@
 #include "settingranges.h"
 #include "settings.h"
 #include "settingsdialogkeyactions.h"
+#include "updatedlg.h"
 #include "shortcuts.h"
 #include "singleinstance.h"
 #include "tempfolder.h"
@@ -644,6 +645,13 @@ void QMRApplication::showAdvices(bool force)
     }
     m_showAdvicesPending = false;
     m_advicesDialog->show();
+}
+
+void QMRApplication::showUpdateDialog()
+{
+    if (!m_updateDialog)
+        m_updateDialog = std::make_unique<UpdateDlg>();
+    m_updateDialog->exec();
 }
 
 void QMRApplication::nextSecond()

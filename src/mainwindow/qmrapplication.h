@@ -23,6 +23,7 @@
 #include <memory>
 
 class AdvicesDialog;
+class UpdateDlg;
 class FindLightDialog;
 class LocalSettingsDataFile;
 class LogDialog;
@@ -110,6 +111,8 @@ public:
     StringList &findHistory() { return m_findHistory; }
     StringList &replaceHistory() { return m_replaceHistory; }
     void showAdvices(bool force);
+    // The update check, made once and run modally each time.
+    void showUpdateDialog();
 
     int languageIndex() const { return m_languageIndex; }
     int newLanguageIndex() const { return m_newLanguageIndex; }
@@ -209,6 +212,7 @@ private:
     QTranslator m_appTranslator;
     bool m_showAdvicesPending = false;
     std::unique_ptr<AdvicesDialog> m_advicesDialog;
+    std::unique_ptr<UpdateDlg> m_updateDialog;
     bool m_firstStart = true;
     mutable QFont m_faceFont;
     std::unique_ptr<FindLightDialog> m_lightFindDialog;

@@ -303,6 +303,9 @@ public:
     LinkListView *reminderView() override { return m_tree; }
     Settings *reminderSettings() override { return &m_settings; }
     int runDialog(QDialog &dialog) override;
+    // "Portable" enabled while the settings live in the system or a local
+    // file, checked for the local file.
+    void updatePortableAction();
     QmrAction *reminderAction(const QString &name) override { return command(name); }
     void rememberReminderSoundOff(bool off) override;
     void restoreProgramIcon() override;

@@ -255,7 +255,7 @@ const ConnectionRow treeConnections[] = {
 
 // Commands whose work is done by parts of the program that are not in yet.
 const char *const waitingCommands[] = {
-    "ReminderLog", "Portable", "About", "CheckUpdate",
+    "ReminderLog",
 };
 
 // The tree view's commands that the "Tree" menu carries and the focus enables.

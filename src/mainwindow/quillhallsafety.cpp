@@ -2,11 +2,13 @@
 
 #include "qmr.h"
 
+#include "aboutdialog.h"
 #include "colorlinklistviewitem.h"
 #include "datafileformat.h"
 #include "leaf.h"
 #include "descriptionstackedwidget.h"
 #include "linklistview.h"
+#include "myregistry.h"
 #include "qmraction.h"
 #include "qmrapplication.h"
 #include "quilldata.h"
@@ -313,9 +315,52 @@ void Quillhall::menuNewFile()
 
 // ---- The portable settings, the about box and the update check.
 
-void Quillhall::menuPortable() {}
-void Quillhall::menuAbout() {}
-void Quillhall::menuUpdate() {}
+void Quillhall::updatePortableAction()
+{
+    MiscCommands::updatePortableAction(command(QStringLiteral("Portable")));
+}
+
+void Quillhall::menuPortable()
+{
+    bool moved = false;
+    switch (settingsStorageMode()) {
+    case StorageMode::Local:
+        moved = moveSettingsToSystem();
+        break;
+    case StorageMode::System:
+        moved = moveSettingsToLocal();
+        break;
+    default:
+        break;
+    }
+    QMRApplication *app = qmrApp();
+    if (!app) {
+        updatePortableAction();
+        return;
+    }
+    // A failed move leaves the mode as it was; the check mark must say so too.
+    if (!moved) {
+        updatePortableAction();
+        return;
+    }
+    for (ApplicationWindow *window : app->windowList()) {
+        if (auto *hall = dynamic_cast<Quillhall *>(window))
+            hall->updatePortableAction();
+    }
+}
+
+void Quillhall::menuAbout()
+{
+    BranchStatistics statistics = m_tree->branchStatistics(nullptr, nullptr, 0);
+    AboutDialog about(QString::number(statistics.bytes), this);
+    runDialog(about);
+}
+
+void Quillhall::menuUpdate()
+{
+    if (QMRApplication *app = qmrApp())
+        app->showUpdateDialog();
+}
 
 void Quillhall::menuAdvices()
 {

@@ -118,6 +118,7 @@ void TestQuillhallCommands::commandsOpenTheirDialogs_data()
     QTest::newRow("edit tasks") << "EditReminderShedule" << "NewReminderTaskDlg";
     QTest::newRow("delay") << "DelayTask" << "DelayDlg";
     QTest::newRow("tasks from date") << "TasksFromDate" << "DateDlg";
+    QTest::newRow("about") << "About" << "AboutDialog";
 }
 
 void TestQuillhallCommands::commandsOpenTheirDialogs()
