@@ -482,7 +482,6 @@ private:
     void createFindAndPlugins();
     void addTreeCommand(QMenu *menu, const char *name);
     // Commands whose work other parts of the program still have to do.
-    void disableWaitingCommands();
 
     // The text, status tip and icon of a command that shows a state.
     void setCommandLook(const char *name, const QString &text, const QString &statusTip, const QString &icon);

@@ -251,11 +251,7 @@ const ConnectionRow treeConnections[] = {
     {"GotoTrashTheme", SLOT(menuGotoTrash()), 89055, "a1072"},
     {"ClearUndoRedoBuffer", SLOT(menuDeleteUndoRedo()), 1099, "a129"},
     {"ShowAllTodayTasks", SLOT(menuAllTodayTasks()), 89007, "a1353"},
-};
-
-// Commands whose work is done by parts of the program that are not in yet.
-const char *const waitingCommands[] = {
-    "ReminderLog",
+    {"ReminderLog", SLOT(showReminderLog()), 89005, "a135"},
 };
 
 // The tree view's commands that the "Tree" menu carries and the focus enables.
@@ -490,13 +486,6 @@ void Quillhall::connectCommands()
         connect(command(QStringLiteral("MaximizeOrNormal")), &QAction::triggered, this, &Quillhall::menuToggle);
         command(QStringLiteral("SystemLog"))->setEnabled(false);
     }
-    disableWaitingCommands();
-}
-
-void Quillhall::disableWaitingCommands()
-{
-    for (const char *name : waitingCommands)
-        command(QLatin1String(name))->setEnabled(false);
 }
 
 void Quillhall::updateActionIcons()

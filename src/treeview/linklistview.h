@@ -362,6 +362,7 @@ public slots:
     void redo();
     void menuDeleteUndoRedo();
     void menuAllTodayTasks();
+    void showReminderLog();
 
     void expand(QuillItem *theme);
     void collapse(QuillItem *theme);

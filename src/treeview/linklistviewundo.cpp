@@ -104,6 +104,11 @@ void LinkListView::reminderSoundOperation(bool off)
     forwardToDocument(this, [off](QuillData *document) { document->setReminderSoundOff(off); });
 }
 
+void LinkListView::showReminderLog()
+{
+    forwardToDocument(this, [](QuillData *document) { document->showReminderLog(); });
+}
+
 void LinkListView::menuAllTodayTasks()
 {
     forwardToDocument(this, [](QuillData *document) { document->menuAllTodayTasks(); });

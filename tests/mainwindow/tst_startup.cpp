@@ -20,6 +20,9 @@ const QByteArray needsDisplay = "Quillmere needs a display";
 
 } // namespace
 
+// Lines of a note kept in a plain text file, not in a data file.
+static const QByteArray foreignText = "Shopping\n- bread\n- milk\n";
+
 class TestStartup : public QObject
 {
     Q_OBJECT
@@ -61,6 +64,9 @@ void TestStartup::init()
     QFile damaged(path(QStringLiteral("damaged.qmr")));
     QVERIFY(damaged.open(QIODevice::WriteOnly));
     damaged.write("<!--|FormatVersion=15|-->\n");
+    QFile foreign(path(QStringLiteral("foreign.txt")));
+    QVERIFY(foreign.open(QIODevice::WriteOnly));
+    foreign.write(foreignText);
     // Settings that exist already: the first-start question of where to keep them stays away.
     QVERIFY(QDir().mkpath(path(QStringLiteral("home/config/Quillmere"))));
     QFile settings(path(QStringLiteral("home/config/Quillmere/Quillmere4.conf")));
@@ -191,6 +197,8 @@ void TestStartup::windowStart_data()
     QTest::newRow("no arguments") << QStringList() << true;
     QTest::newRow("a missing file") << QStringList{"missing.qmr"} << false;
     QTest::newRow("a damaged data file") << QStringList{"damaged.qmr"} << false;
+    // A text that is no data file: its load asks how to read it.
+    QTest::newRow("a foreign text file") << QStringList{"foreign.txt"} << false;
 }
 
 void TestStartup::windowStart()
@@ -206,6 +214,9 @@ void TestStartup::windowStart()
     QVERIFY(sample.open(QIODevice::ReadOnly));
     QCOMPARE(data.readAll(), sample.readAll());
     QCOMPARE(QFileInfo(path(QStringLiteral("damaged.qmr"))).size(), qint64(26));
+    QFile foreign(path(QStringLiteral("foreign.txt")));
+    QVERIFY(foreign.open(QIODevice::ReadOnly));
+    QCOMPARE(foreign.readAll(), foreignText);
     QVERIFY(!QFile::exists(path(QStringLiteral("missing.qmr"))));
 }
 
