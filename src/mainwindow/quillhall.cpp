@@ -129,6 +129,7 @@ void Quillhall::buildFrame()
                    "OTD3");
 
     m_stack->installEditorsEventFilter(this);
+    applySettings();
     m_tree->setIndentation(10);
     m_tree->installEventFilters(this);
 

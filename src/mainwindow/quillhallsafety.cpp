@@ -71,6 +71,8 @@ void Quillhall::showWindow()
     updateStatusBarSlot(QString());
     m_sideFiles.startCountdown();
     m_tree->setFocus(Qt::OtherFocusReason);
+    // The document's settings theme may have changed the fonts and the tab width.
+    applySettings();
 }
 
 // ---- DocumentWindow

@@ -13,6 +13,7 @@
 #include "halltesthelpers.h"
 #include "findreplace.h"
 #include "keyaction.h"
+#include "links.h"
 #include "linklistview.h"
 #include "nameeditor.h"
 #include "qmraction.h"
@@ -29,7 +30,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QSplitter>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -121,6 +124,7 @@ private slots:
     void toolBarsTakeTheirSavedPlaces();
     void plainThemeMadeRichStoresItsHtml();
     void startTextIsLoadedAtTheFirstShow();
+    void documentSettingsApplyAtTheFirstShow();
 
 private:
     std::unique_ptr<Quillhall> makeWindow(bool shown);
@@ -730,5 +734,22 @@ void TestQuillhall::startTextIsLoadedAtTheFirstShow()
 }
 
 QMR_APPLICATION_TEST_MAIN(TestQuillhall)
+
+void TestQuillhall::documentSettingsApplyAtTheFirstShow()
+{
+    // The file's settings theme asks for a tab stop of 40 tenths, not the default.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("window.qmr"));
+    QVERIFY(QFile::copy(QStringLiteral(QMR_SOURCE_DIR "/tests/data/datafile/window.qmr"), file));
+    m_window = std::make_unique<Quillhall>(file, 0, nullptr, "Main", Qt::Window);
+    m_window->showWindow();
+    auto *plain = qobject_cast<QPlainTextEdit *>(m_window->descriptionStack()->plainTextEditWrapper()->textEdit());
+    QVERIFY(plain);
+    QPlainTextEdit expected;
+    expected.setFont(plain->font());
+    setEditorTabStop(&expected, 40);
+    QCOMPARE(plain->tabStopDistance(), expected.tabStopDistance());
+}
 
 #include "tst_quillhall.moc"
