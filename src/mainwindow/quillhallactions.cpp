@@ -3,6 +3,7 @@
 #include "qmr.h"
 
 #include "correctedrichtextedit.h"
+#include "delaydlg.h"
 #include "correctedtextedit.h"
 #include "descriptionstackedwidget.h"
 #include "dialog.h"
@@ -11,10 +12,13 @@
 #include "linklistview.h"
 #include "logdialog.h"
 #include "myregistry.h"
+#include "newremindertaskdlg.h"
 #include "pluginsdialog.h"
 #include "qmraction.h"
 #include "qmrapplication.h"
 #include "qmrtoolbar.h"
+#include "settingsdialog.h"
+#include "symbolsdialog.h"
 #include "tabletable.h"
 #include "tabletableobject.h"
 #include "texteditwrapper.h"
@@ -514,12 +518,21 @@ void Quillhall::updateActionIcons()
     updateDelayIcon(0);
 
     m_stack->updateFace();
+    for (int place = 0; place < m_leaves.count(); ++place)
+        m_leaves.at(place)->updateFace();
     m_tree->updateIcons();
     m_timing->updateFace();
     m_tree->setIndentation(int(qCeil(10 * rate)));
-    // A hidden dialog is made again with the new face at its next use.
+    // A hidden dialog is made again with the new face at its next use; the
+    // units hold theirs by QPointer, which forgets a deleted one.
     if (m_pluginsDialog && !m_pluginsDialog->isVisible() && m_pluginsDialog->deleteIfPossible())
         m_pluginsDialog = nullptr;
+    const QList<Dialog *> unitDialogs{m_misc.settingsDialog(), m_misc.symbolsDialog(), m_reminderCmds.taskDialog(),
+                                      m_reminderCmds.delayDialog()};
+    for (Dialog *dialog : unitDialogs) {
+        if (dialog && !dialog->isVisible())
+            dialog->deleteIfPossible();
+    }
     setStatusBarFieldSizes();
     update();
 }

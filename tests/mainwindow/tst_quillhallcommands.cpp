@@ -24,6 +24,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTextCursor>
 
@@ -78,6 +79,7 @@ private slots:
     void settingsDialogRunsThroughTheRunner_data();
     void settingsDialogRunsThroughTheRunner();
     void delayReachesTheScheduler();
+    void faceChangeRebuildsHiddenDialogs();
     void lockAndSoundReachTheReminder();
 
 private:
@@ -131,6 +133,27 @@ void TestQuillhallCommands::commandsOpenTheirDialogs()
     action->trigger();
     QCOMPARE(m_dialogs.classes, QStringList{dialog});
     QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
+}
+
+// After a face change a hidden dialog is made anew at its next use.
+void TestQuillhallCommands::faceChangeRebuildsHiddenDialogs()
+{
+    m_window->command(QStringLiteral("Settings"))->trigger();
+    m_window->command(QStringLiteral("DelayTask"))->trigger();
+    QPointer<SettingsDialog> settings = m_window->miscCommands().settingsDialog();
+    QPointer<DelayDlg> delay = m_window->reminderCommands().delayDialog();
+    QVERIFY(settings);
+    QVERIFY(delay);
+    QVERIFY(!settings->isVisible());
+
+    m_window->updateActionIcons();
+    QVERIFY(!settings);
+    QVERIFY(!delay);
+    QVERIFY(!m_window->miscCommands().settingsDialog());
+
+    m_window->command(QStringLiteral("Settings"))->trigger();
+    QVERIFY(m_window->miscCommands().settingsDialog());
+    QCOMPARE(m_dialogs.classes, QStringList({"SettingsDialog", "DelayDlg", "SettingsDialog"}));
 }
 
 // The Leaf shows the current theme; what it saves lands in that theme and in
