@@ -53,9 +53,6 @@ public:
     // True when the dialog was accepted; page 0 to 8 opens that page, else the last shown.
     bool execSettingsDialog(int page);
     void renameTableHeader(const QString &oldName, const QString &newName);
-    // The text a new theme of an empty document gets when the window shows.
-    void setStartText(const QString &text) { m_startText = text; }
-    QString startText() const { return m_startText; }
     // Enabled while the settings live in the registry or the local file, checked for the local file.
     static void updatePortableAction(QAction *action);
     // The screen updates of the widget's whole window; nothing when already so.
@@ -83,5 +80,4 @@ private:
     MiscCommandsHost &m_host;
     QPointer<SettingsDialog> m_settingsDialog;
     QPointer<SymbolsDialog> m_symbolsDialog;
-    QString m_startText;
 };

@@ -3,8 +3,8 @@
 #include "qmr.h"
 
 #include "correctedrichtextedit.h"
-#include "delaydlg.h"
 #include "correctedtextedit.h"
+#include "delaydlg.h"
 #include "descriptionstackedwidget.h"
 #include "dialog.h"
 #include "keyaction.h"
@@ -523,13 +523,11 @@ void Quillhall::updateActionIcons()
     m_tree->updateIcons();
     m_timing->updateFace();
     m_tree->setIndentation(int(qCeil(10 * rate)));
-    // A hidden dialog is made again with the new face at its next use; the
-    // units hold theirs by QPointer, which forgets a deleted one.
-    if (m_pluginsDialog && !m_pluginsDialog->isVisible() && m_pluginsDialog->deleteIfPossible())
-        m_pluginsDialog = nullptr;
-    const QList<Dialog *> unitDialogs{m_misc.settingsDialog(), m_misc.symbolsDialog(), m_reminderCmds.taskDialog(),
-                                      m_reminderCmds.delayDialog()};
-    for (Dialog *dialog : unitDialogs) {
+    // A hidden dialog is made again with the new face at its next use; each
+    // is held by a QPointer, which forgets it once deleted.
+    const QList<Dialog *> dialogs{m_pluginsDialog.data(), m_misc.settingsDialog(), m_misc.symbolsDialog(),
+                                  m_reminderCmds.taskDialog(), m_reminderCmds.delayDialog()};
+    for (Dialog *dialog : dialogs) {
         if (dialog && !dialog->isVisible())
             dialog->deleteIfPossible();
     }

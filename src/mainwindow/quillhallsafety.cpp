@@ -336,12 +336,8 @@ void Quillhall::menuPortable()
         break;
     }
     QMRApplication *app = qmrApp();
-    if (!app) {
-        updatePortableAction();
-        return;
-    }
     // A failed move leaves the mode as it was; the check mark must say so too.
-    if (!moved) {
+    if (!moved || !app) {
         updatePortableAction();
         return;
     }
