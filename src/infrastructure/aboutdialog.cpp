@@ -71,8 +71,11 @@ AboutDialog::AboutDialog(const QString &userSymbolsCount, QWidget *parent)
     layout->addWidget(separatorLine("Line1"));
     layout->addSpacing(sectionGap);
     layout->addWidget(symbols);
+    // The wrapped note needs its height for the width it gets: a dialog sized to
+    // the bare minimum hint cut the note and squeezed the rows above it.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     setLayout(layout);
-    resize(minimumSizeHint());
+    resize(sizeHint());
 
     connectAssert(bool(connect(mailLabel, &QLabel::linkActivated, this, &AboutDialog::openMail)), 30001,
                   "AboutDialog");

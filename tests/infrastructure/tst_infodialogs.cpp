@@ -9,6 +9,7 @@
 
 #include <QDesktopServices>
 #include <QFrame>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTextCodec>
@@ -249,6 +250,11 @@ void TestInfoDialogs::aboutShowsVersionAndSymbols()
         QCOMPARE(line->frameShape(), QFrame::HLine);
         QCOMPARE(line->frameShadow(), QFrame::Sunken);
     }
+    // Tall enough for every row at its width: the wrapped note is not cut.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY2(dialog.height() >= dialog.layout()->totalHeightForWidth(dialog.width()),
+             qPrintable(QStringLiteral("%1 x %2").arg(dialog.width()).arg(dialog.height())));
 }
 
 void TestInfoDialogs::aboutMailLinkGoesToTheDesktop()
