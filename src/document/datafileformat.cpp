@@ -33,6 +33,7 @@ const int utf8Mib = 106;
 // A lambda, not a function: the scans inline the test and run a block of
 // units at once, which a call through a pointer would prevent.
 const auto isHashSign = [](ushort unit) { return unit == '#'; };
+const ushort hashUnit = '#';
 
 QString trDocument(const char *text)
 {
@@ -499,8 +500,8 @@ QString &escapeHashSigns(QString &text)
     const QChar *units = text.constData();
     QChar *out = result.data();
     int copied = 0;
-    for (int hash = findCodeUnit(codes, 0, size, isHashSign); hash < size;
-         hash = findCodeUnit(codes, hash + 1, size, isHashSign)) {
+    for (int hash = findCodeUnitEqual(codes, 0, size, hashUnit); hash < size;
+         hash = findCodeUnitEqual(codes, hash + 1, size, hashUnit)) {
         out = std::copy(units + copied, units + hash + 1, out);
         *out++ = hashSign;
         copied = hash + 1;
@@ -574,7 +575,7 @@ int decodeDataUnits(const QChar *units, int n, QChar *out, bool *ok)
     int i = 0;
     while (i < n) {
         // Everything up to the next "#" (or the "&" before it) is taken as it stands.
-        const int hash = findCodeUnit(codes, i, n, isHashSign);
+        const int hash = findCodeUnitEqual(codes, i, n, hashUnit);
         if (hash == n) {
             take(units + i, n - i);
             break;
@@ -622,7 +623,7 @@ QString decodeDataText(const QString &text, bool *ok)
     if (ok)
         *ok = true;
     const int n = text.size();
-    if (findCodeUnit(text.utf16(), 0, n, isHashSign) == n)
+    if (findCodeUnitEqual(text.utf16(), 0, n, hashUnit) == n)
         return text;
     QString result(n, Qt::Uninitialized);
     result.truncate(decodeDataUnits(text.constData(), n, result.data(), ok));
@@ -634,7 +635,7 @@ QString &decodeDataTextInPlace(QString &text, bool *ok)
     if (ok)
         *ok = true;
     const int n = text.size();
-    if (findCodeUnit(text.utf16(), 0, n, isHashSign) == n)
+    if (findCodeUnitEqual(text.utf16(), 0, n, hashUnit) == n)
         return text;
     QChar *units = text.data();
     text.truncate(decodeDataUnits(units, n, units, ok));

@@ -177,8 +177,10 @@ int utf16Length(const uchar *bytes, int size, bool *mayHoldCr, bool *mayHoldHash
 }
 
 // UTF-8 into a string of exactly its UTF-16 length: the bytes are counted
-// first, then checked as they are written. False for bytes that are no
-// UTF-8, which a codec would read as replacement characters.
+// first, then checked as they are written. A string of this scan's own with
+// room enough is written over in place. False for bytes that are no UTF-8,
+// which a codec would read as replacement characters; the string then holds
+// no text to keep.
 bool decodeUtf8(const char *data, int size, QString *text, TextHints *hints)
 {
     const uchar *bytes = reinterpret_cast<const uchar *>(data);
@@ -186,7 +188,11 @@ bool decodeUtf8(const char *data, int size, QString *text, TextHints *hints)
     const int units = utf16Length(bytes, size, &seen.mayHoldCr, &seen.mayHoldHash);
     if (hints)
         *hints = seen;
-    QString decoded(units, Qt::Uninitialized);
+    QString &decoded = *text;
+    if (decoded.isDetached() && decoded.capacity() >= units)
+        decoded.resize(units);
+    else
+        decoded = QString(units, Qt::Uninitialized);
     ushort *const first = reinterpret_cast<ushort *>(decoded.data());
     ushort *out = first;
     for (int i = 0; i < size;) {
@@ -222,7 +228,6 @@ bool decodeUtf8(const char *data, int size, QString *text, TextHints *hints)
         }
         i += length;
     }
-    *text = std::move(decoded);
     return true;
 }
 
@@ -582,6 +587,8 @@ bool DataFileScan::scanRecords(Window &window, qint64 start)
 {
     // Looked up once: the date is the same for every tag that has none.
     const QDate today = currentLocalDate();
+    // Every tag is decoded into this one string: most are parsed and dropped.
+    QString tag;
     const qint64 openLength = qint64(qstrlen(tagOpen));
     qint64 textStart = start;
     int line = 1;
@@ -611,16 +618,17 @@ bool DataFileScan::scanRecords(Window &window, qint64 start)
             m_records.emplace_back();
             DataRecord &record = m_records.back();
             if (!decode(window, textStart, lineStart, &record.textBefore, &record.textBeforeHints)
-                || !decode(window, lineStart, tagEnd, &record.tag)
+                || !decode(window, lineStart, tagEnd, &tag)
                 || !decode(window, tagEnd, lineEnd, &record.name, &record.nameHints))
                 return false;
             record.atStart = lineStart == start;
             // Parsed now, so that only the tags that a report will quote are kept.
             record.parsed = true;
-            record.parseFailed = !parseTag(record.tag, record.parsedTag, today);
+            record.parseFailed = !parseTag(tag, record.parsedTag, today);
             const int level = record.parsedTag.level;
-            if (!record.parseFailed && level >= 0 && (level != 0 || record.atStart))
-                record.tag = QString();
+            // Kept only where a report quotes it.
+            if (record.parseFailed || level < 0 || (level == 0 && !record.atStart))
+                record.tag = QString(tag.constData(), tag.size());
             record.line = line;
             record.position = textStart - start;
             line += int(std::count(window.at(lineStart), window.at(tagEnd), '\n')) + (feed < 0 ? 0 : 1);

@@ -134,11 +134,13 @@ void QuillItem::setInt(int field, int value)
     }
     UndoRedo *unit = unitOf(m_owner);
     if (!unit || !unit->isEnabled()) {
-        // A unit that does not record would drop the action at once: it does
-        // its work and goes without a trip to the heap. A load sets several
-        // fields of every theme so.
-        ChangeIntFieldQI action(this, field, oldValue, newValue, unit);
-        action.redo();
+        // A unit that does not record keeps no step that could show this
+        // theme: the field is set as the action would set it, without one.
+        // A load sets several fields of every theme so.
+        Q_UNUSED(oldValue)
+        setIntUR(field, newValue);
+        if ((field == colDateModification || field == colDateCreation) && m_owner)
+            m_owner->emitDataModified(true);
         return;
     }
     auto action = std::make_unique<ChangeIntFieldQI>(this, field, oldValue, newValue, unit);

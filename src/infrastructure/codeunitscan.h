@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QtAlgorithms>
 #include <QtGlobal>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Scans over UTF-16 code units a block at a time, with no branch per unit
 // inside a block, so that the compiler can test a whole block with vector
@@ -42,4 +47,35 @@ int countCodeUnits(const ushort *units, int size, Test test)
     for (; i < size; ++i)
         count += test(units[i]) ? 1 : 0;
     return count;
+}
+
+// The first position from `from` on that holds `unit`, or `size`. A hit is
+// placed within its block by a bit mask: texts with many hits (the "#"s of a
+// data file) would otherwise pay a search unit by unit after each.
+inline int findCodeUnitEqual(const ushort *units, int from, int size, ushort unit)
+{
+    int i = from;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(short(unit));
+    const auto maskAt = [&](int at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)));
+    };
+    for (; size - i >= 16; i += 16) {
+        const unsigned low = maskAt(i);
+        const unsigned high = maskAt(i + 8);
+        if ((low | high) != 0)
+            return i + int(qCountTrailingZeroBits(low | (high << 16))) / 2;
+    }
+    if (size - i >= 8) {
+        if (const unsigned mask = maskAt(i))
+            return i + int(qCountTrailingZeroBits(mask)) / 2;
+        i += 8;
+    }
+#endif
+    for (; i < size; ++i) {
+        if (units[i] == unit)
+            return i;
+    }
+    return size;
 }

@@ -503,8 +503,8 @@ void TestQuillItem::destroyingAThemeWithChildrenReportsOnce()
 void TestQuillItem::destroyedThemeIsNoLongerLastTouched()
 {
     Fixture f;
-    // Its creation date is set through an action, which touches it even when nothing records.
     QuillItem *made = f.doc.newItem();
+    f.doc.setLastTouchedItem(made);
     QCOMPARE(f.doc.lastTouchedItem(), made);
     delete made;
     QCOMPARE(f.doc.lastTouchedItem(), nullptr);

@@ -46,6 +46,11 @@ void TestCodeUnitScan::findsEveryUnitAroundTheBlocks_data()
     QTest::newRow("several in one block") << 100 << QList<int>{40, 41, 50, 63} << 0;
     QTest::newRow("from inside a block") << 200 << QList<int>{10, 45, 46, 130, 199} << 11;
     QTest::newRow("from the end") << 40 << QList<int>{39} << 40;
+    // The bit-mask search looks at 16 and then 8 units at a time.
+    QTest::newRow("around the halves of a step")
+        << 40 << QList<int>{7, 8, 15, 16, 23, 24, 31, 32, 39} << 0;
+    QTest::newRow("one step of eight and a tail") << 13 << QList<int>{12} << 0;
+    QTest::newRow("from inside a step to its hit") << 48 << QList<int>{3, 20, 47} << 4;
 }
 
 void TestCodeUnitScan::findsEveryUnitAroundTheBlocks()
@@ -53,17 +58,27 @@ void TestCodeUnitScan::findsEveryUnitAroundTheBlocks()
     QFETCH(int, length);
     QFETCH(QList<int>, marks);
     QFETCH(int, from);
-    const QString text = markedText(length, marks);
+    QString text = markedText(length, marks);
+    // Units that share a byte with the mark are no mark.
+    for (int at = 0; at < length; at += 5) {
+        if (!marks.contains(at))
+            text[at] = QChar(ushort(0x2300 | '#'));
+    }
     QList<int> found;
     for (int at = findCodeUnit(text.utf16(), from, length, isMark); at < length;
          at = findCodeUnit(text.utf16(), at + 1, length, isMark))
         found.append(at);
+    QList<int> foundEqual;
+    for (int at = findCodeUnitEqual(text.utf16(), from, length, '#'); at < length;
+         at = findCodeUnitEqual(text.utf16(), at + 1, length, '#'))
+        foundEqual.append(at);
     QList<int> expected;
     for (const int at : qAsConst(marks)) {
         if (at >= from)
             expected.append(at);
     }
     QCOMPARE(found, expected);
+    QCOMPARE(foundEqual, expected);
 }
 
 void TestCodeUnitScan::countsAroundTheBlocks_data()
