@@ -642,10 +642,46 @@ QString &decodeDataTextInPlace(QString &text, bool *ok)
     return text;
 }
 
+namespace {
+
+QString crcLineOf(quint32 crc)
+{
+    return QLatin1String(crcKey) + QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
 QString crcLineFor(const QByteArray &bytes)
 {
-    return QLatin1String(crcKey)
-           + QStringLiteral("%1").arg(crc32(bytes.constData(), bytes.size()), 8, 16, QLatin1Char('0'));
+    return crcLineOf(crc32(bytes.constData(), bytes.size()));
+}
+
+ChecksummingDevice::ChecksummingDevice(QIODevice &target) : m_target(target) {}
+
+bool ChecksummingDevice::checksumSoFar(quint32 *crc) const
+{
+    *crc = m_crc;
+    return !m_failed;
+}
+
+qint64 ChecksummingDevice::readData(char *data, qint64 maxSize)
+{
+    Q_UNUSED(data)
+    Q_UNUSED(maxSize)
+    return -1;
+}
+
+qint64 ChecksummingDevice::writeData(const char *data, qint64 length)
+{
+    if (m_failed)
+        return -1;
+    // The bytes are summed while they are still in the cache.
+    if (m_target.write(data, length) != length) {
+        m_failed = true;
+        return -1;
+    }
+    m_crc = crc32(data, length, m_crc);
+    return length;
 }
 
 bool storedCrc(const char *tail, int size, quint32 *stored, bool *hasLine)
@@ -692,6 +728,17 @@ int writeCrcLine(QTextStream &stream)
         if (streamHasData(stream))
             stream << lineFeed;
         stream.flush();
+        const auto *running = dynamic_cast<const RunningChecksum *>(device);
+        quint32 crc = 0;
+        if (running && running->checksumSoFar(&crc)) {
+            if (device->pos() == 0) {
+                showError(trDocument("Error when add CRC string"));
+                return -1;
+            }
+            stream << crcLineOf(crc);
+            stream.flush();
+            return 0;
+        }
         const qint64 end = device->pos();
         if (!device->isReadable() || device->isSequential() || !device->seek(0)) {
             showError(trDocument("Programmer error.Cannot add CRC string"));

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QList>
 #include <QRgb>
+#include <QIODevice>
 #include <QString>
 
 class QByteArray;
@@ -202,6 +203,8 @@ bool checkCrcBytes(const QByteArray &bytes, bool *hasLine);
 // The checksum that a text's last size bytes (at most crcLineLength) hold:
 // false when they are no CRC line (hasLine false) or its digits are no number.
 bool storedCrc(const char *tail, int size, quint32 *stored, bool *hasLine);
+// Writes the closing CRC line over all the stream's device holds: a device
+// that keeps a RunningChecksum gives its figure, any other is read back.
 int writeCrcLine(QTextStream &stream);
 bool checkCrcLine(QTextStream &stream, bool *hasLine);
 // Escapes the text for the stream's codec and writes it: 0, 2 when it wrote
@@ -210,3 +213,33 @@ int writeDataText(QTextStream &stream, QString text, int flags);
 // The same without flushing: the text joins the stream's buffer, and a device
 // that fails shows as 1 once the buffer reaches it, or in the stream's status.
 int bufferDataText(QTextStream &stream, QString text, int flags);
+
+// A device that knows the CRC of the bytes written to it so far, so that the
+// closing CRC line needs no read back of the whole text.
+class RunningChecksum
+{
+public:
+    virtual ~RunningChecksum() = default;
+    // False when the figure does not stand for the bytes from the start.
+    virtual bool checksumSoFar(quint32 *crc) const = 0;
+};
+
+// Passes every byte written to it on to another device, with its CRC. The
+// position is the count of bytes passed on; a write that the other device
+// does not take whole fails, and so do all after it.
+class ChecksummingDevice : public QIODevice, public RunningChecksum
+{
+public:
+    explicit ChecksummingDevice(QIODevice &target);
+    bool checksumSoFar(quint32 *crc) const override;
+    bool failed() const { return m_failed; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 length) override;
+
+private:
+    QIODevice &m_target;
+    quint32 m_crc = 0;
+    bool m_failed = false;
+};

@@ -14,7 +14,6 @@
 #include "settings.h"
 #include "textutils.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QProgressBar>
@@ -365,9 +364,17 @@ int QuillData::saveDataToFile(const QString &path, int flags, const QString &cod
 {
     const QString name = reportedName.isEmpty() ? path : reportedName;
     const QDateTime started = QDateTime::currentDateTime();
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    QTextStream stream(&buffer);
+    // The text goes to a new file beside the old one as it is written, summed
+    // on its way for the CRC line; only a complete text replaces the file,
+    // after a failed write it stays as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reportWriteFailure(mainWindow(), log, name);
+        return WriteErrorBit;
+    }
+    ChecksummingDevice device(file);
+    device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    QTextStream stream(&device);
     QString codec = codecName;
     const bool writeHeader = !(flags & writeExportPages);
     const bool writeCrc =
@@ -375,11 +382,11 @@ int QuillData::saveDataToFile(const QString &path, int flags, const QString &cod
     const int result = saveDataToStream(stream, current ? current : m_root, markedList, flags, progressBar, log, name,
                                         nullptr, writeHeader, codec, markedList != nullptr, writeCrc, false);
     stream.flush();
-    // Only a complete text replaces the file; after a failed write it stays as it was.
-    if (result != WriteDone && result != WriteReferencesBit)
+    if (result != WriteDone && result != WriteReferencesBit) {
+        file.cancelWriting();
         return result;
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(buffer.data()) == buffer.size() && file.commit()) {
+    }
+    if (!device.failed() && file.commit()) {
         // The new name is on disk only once the folder is; a save that was cut
         // off between the link and the rename of its copy left that copy behind.
         syncFolderOf(path);
