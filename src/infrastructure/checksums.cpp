@@ -1,4 +1,5 @@
 #include "checksums.h"
+#include "checksumpaths.h"
 
 #include <QtEndian>
 
@@ -74,15 +75,10 @@ constexpr Crc32Tables makeCrc32Tables()
 
 constexpr Crc32Tables crc32Tables = makeCrc32Tables();
 
-} // namespace
-
-quint32 crc32(const void *data, qint64 length, quint32 previous)
+// Works on the register as it stands between bytes, before the final inversion.
+quint32 crc32Slices(const uchar *bytes, qint64 length, quint32 crc)
 {
-    if (!data || length <= 0)
-        return previous;
     const auto &t = crc32Tables.entries;
-    const uchar *bytes = static_cast<const uchar *>(data);
-    quint32 crc = ~previous;
     for (; length >= 8; length -= 8, bytes += 8) {
         const quint32 low = qFromLittleEndian<quint32>(bytes) ^ crc;
         const quint32 high = qFromLittleEndian<quint32>(bytes + 4);
@@ -91,7 +87,21 @@ quint32 crc32(const void *data, qint64 length, quint32 previous)
     }
     for (; length > 0; --length)
         crc = t[0][(crc ^ *bytes++) & 0xFFu] ^ (crc >> 8);
-    return ~crc;
+    return crc;
+}
+
+} // namespace
+
+quint32 crc32Table(const void *data, qint64 length, quint32 previous)
+{
+    if (!data || length <= 0)
+        return previous;
+    return ~crc32Slices(static_cast<const uchar *>(data), length, ~previous);
+}
+
+quint32 crc32(const void *data, qint64 length, quint32 previous)
+{
+    return crc32Table(data, length, previous);
 }
 
 quint16 crc16(const void *data, qint64 length)
