@@ -1,6 +1,12 @@
 #include "checksums.h"
+#include "checksumpaths.h"
 
 #include <QtEndian>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QMR_CRC32_FOLDING 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -74,15 +80,10 @@ constexpr Crc32Tables makeCrc32Tables()
 
 constexpr Crc32Tables crc32Tables = makeCrc32Tables();
 
-} // namespace
-
-quint32 crc32(const void *data, qint64 length, quint32 previous)
+// Works on the register as it stands between bytes, before the final inversion.
+quint32 crc32Slices(const uchar *bytes, qint64 length, quint32 crc)
 {
-    if (!data || length <= 0)
-        return previous;
     const auto &t = crc32Tables.entries;
-    const uchar *bytes = static_cast<const uchar *>(data);
-    quint32 crc = ~previous;
     for (; length >= 8; length -= 8, bytes += 8) {
         const quint32 low = qFromLittleEndian<quint32>(bytes) ^ crc;
         const quint32 high = qFromLittleEndian<quint32>(bytes + 4);
@@ -91,7 +92,207 @@ quint32 crc32(const void *data, qint64 length, quint32 previous)
     }
     for (; length > 0; --length)
         crc = t[0][(crc ^ *bytes++) & 0xFFu] ^ (crc >> 8);
-    return ~crc;
+    return crc;
+}
+
+#ifdef QMR_CRC32_FOLDING
+
+// Folding with carry-less multiplication. A stretch of message that ends n bits
+// before the end weighs x^n in the CRC, so a 128-bit block A can be moved n bits
+// on by multiplying it by x^n mod P instead, and added to the block there: only
+// its congruence mod P matters. In a register, as in the table code, bit k of a
+// w-bit value stands for x^(w-1-k): the first bit of the message is the highest.
+//
+// The constants below are derived from the table code's polynomial here, none
+// is taken on trust. lane(p, e) puts polynomial p (bit d is x^d) into a 64-bit
+// lane whose bit j stands for x^(e-j). Multiplying a lane of exponent e by one
+// of f gives bit m for x^(e+f-m), so a data half (63) times a constant (64)
+// yields a 128-bit value (127) in the register's own order. A constant of
+// exponent 64 cannot hold x^0, so x^n mod P is replaced by the congruent
+// x * (x^(n-1) mod P): the lane of exponent 63 of x^(n-1) mod P.
+
+// P with its x^32 term, bit d standing for x^d.
+constexpr quint64 crc32PolynomialFull()
+{
+    quint64 full = quint64(1) << 32;
+    for (int bit = 0; bit < 32; ++bit) {
+        if (crc32Polynomial & (1u << bit))
+            full |= quint64(1) << (31 - bit);
+    }
+    return full;
+}
+
+constexpr quint64 xPowerModP(int n)
+{
+    quint64 remainder = 1;
+    for (int i = 0; i < n; ++i) {
+        remainder <<= 1;
+        if (remainder & (quint64(1) << 32))
+            remainder ^= crc32PolynomialFull();
+    }
+    return remainder;
+}
+
+// floor(x^64 / P), of degree 32.
+constexpr quint64 barrettQuotient()
+{
+    quint64 quotient = quint64(1) << 32;
+    quint64 remainder = (crc32PolynomialFull() ^ (quint64(1) << 32)) << 32; // x^64 - x^32 P
+    for (int k = 31; k >= 0; --k) {
+        if (remainder & (quint64(1) << (k + 32))) {
+            quotient |= quint64(1) << k;
+            remainder ^= crc32PolynomialFull() << k;
+        }
+    }
+    return quotient;
+}
+
+constexpr quint64 lane(quint64 polynomial, int exponent)
+{
+    quint64 result = 0;
+    for (int d = 0; d <= exponent && d < 64; ++d) {
+        if (polynomial & (quint64(1) << d))
+            result |= quint64(1) << (exponent - d);
+    }
+    return result;
+}
+
+// What moves a 128-bit block `distance` bits on: its first half, which weighs
+// x^(distance+64) there, and its second, which weighs x^distance.
+struct FoldConstants
+{
+    quint64 firstHalf;
+    quint64 secondHalf;
+};
+
+constexpr FoldConstants foldBy(int distance)
+{
+    return {lane(xPowerModP(distance + 64 - 1), 63), lane(xPowerModP(distance - 1), 63)};
+}
+
+constexpr FoldConstants foldBy512 = foldBy(512);
+constexpr FoldConstants foldBy128 = foldBy(128);
+// The reduction of the last block A to A x^32 mod P: its first half is folded
+// onto the second (x^96), the 32 highest bits of what is left onto the rest
+// (x^64), then Barrett's quotient and P finish it.
+constexpr quint64 reduceBy96 = lane(xPowerModP(96), 32);
+constexpr quint64 reduceBy64 = lane(xPowerModP(64 - 1), 63);
+constexpr quint64 barrettMu = lane(barrettQuotient(), 32);
+constexpr quint64 barrettP = lane(crc32PolynomialFull(), 32);
+
+static_assert(xPowerModP(32) == (crc32PolynomialFull() ^ (quint64(1) << 32)), "x^32 mod P is P without x^32");
+static_assert(barrettP == (quint64(crc32Polynomial) << 1 | 1u), "P in a lane of exponent 32 is the table polynomial, shifted");
+
+__attribute__((target("pclmul,sse4.1"))) inline __m128i constants(FoldConstants fold)
+{
+    return _mm_set_epi64x(qint64(fold.secondHalf), qint64(fold.firstHalf));
+}
+
+__attribute__((target("pclmul,sse4.1"))) inline __m128i fold(__m128i block, __m128i constants, __m128i onto)
+{
+    const __m128i first = _mm_clmulepi64_si128(block, constants, 0x00);
+    const __m128i second = _mm_clmulepi64_si128(block, constants, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(first, second), onto);
+}
+
+__attribute__((target("pclmul,sse4.1"))) inline __m128i load(const uchar *bytes)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
+}
+
+// Takes a whole number of 16-byte blocks, at least four, and the register as
+// it stands before them; returns it as it stands after them.
+__attribute__((target("pclmul,sse4.1"))) quint32 crc32Folded(const uchar *bytes, qint64 length, quint32 crc)
+{
+    __m128i x0 = _mm_xor_si128(load(bytes), _mm_cvtsi32_si128(int(crc)));
+    __m128i x1 = load(bytes + 16);
+    __m128i x2 = load(bytes + 32);
+    __m128i x3 = load(bytes + 48);
+    bytes += 64;
+    length -= 64;
+
+    // Four blocks in flight, each moved on to the one four places later, so
+    // that the multiplications of one overlap the latency of the others.
+    const __m128i by512 = constants(foldBy512);
+    for (; length >= 64; length -= 64, bytes += 64) {
+        x0 = fold(x0, by512, load(bytes));
+        x1 = fold(x1, by512, load(bytes + 16));
+        x2 = fold(x2, by512, load(bytes + 32));
+        x3 = fold(x3, by512, load(bytes + 48));
+    }
+
+    const __m128i by128 = constants(foldBy128);
+    __m128i x = fold(x0, by128, x1);
+    x = fold(x, by128, x2);
+    x = fold(x, by128, x3);
+    for (; length >= 16; length -= 16, bytes += 16)
+        x = fold(x, by128, load(bytes));
+
+    // x: 128 bits whose CRC register is x x^32 mod P. After the first step,
+    // bits 0..95 hold a polynomial of degree < 96, bit m for x^(95-m).
+    const __m128i reduction = _mm_set_epi64x(qint64(reduceBy64), qint64(reduceBy96));
+    x = _mm_xor_si128(_mm_clmulepi64_si128(x, reduction, 0x00), _mm_srli_si128(x, 8));
+    // Its 32 highest bits (0..31) onto the rest, which keeps bits 32..95.
+    const __m128i highest = _mm_and_si128(x, _mm_set_epi32(0, 0, 0, -1));
+    x = _mm_xor_si128(_mm_xor_si128(x, highest), _mm_clmulepi64_si128(highest, reduction, 0x10));
+    // Barrett: the quotient, the x^32 and higher terms of (bits 32..63) times
+    // mu, lands in bits 32..63 with nothing below; its product with P leaves the
+    // remainder in bits 64..95.
+    const __m128i barrett = _mm_set_epi64x(qint64(barrettP), qint64(barrettMu));
+    const __m128i high = _mm_and_si128(x, _mm_set_epi32(0, 0, -1, 0));
+    const __m128i quotient = _mm_clmulepi64_si128(high, barrett, 0x00);
+    x = _mm_xor_si128(x, _mm_clmulepi64_si128(quotient, barrett, 0x10));
+    return quint32(_mm_extract_epi32(x, 2));
+}
+
+bool detectFolding()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+}
+
+// Set before main(); a call from an earlier static initialiser still sees
+// false and takes the table code, which gives the same CRC.
+const bool foldingAvailable = detectFolding();
+
+// Below this the set-up and reduction cost more than folding saves.
+const qint64 foldingThreshold = 64;
+
+#else
+
+const bool foldingAvailable = false;
+
+#endif
+
+} // namespace
+
+quint32 crc32Table(const void *data, qint64 length, quint32 previous)
+{
+    if (!data || length <= 0)
+        return previous;
+    return ~crc32Slices(static_cast<const uchar *>(data), length, ~previous);
+}
+
+bool crc32FoldingAvailable()
+{
+    return foldingAvailable;
+}
+
+quint32 crc32(const void *data, qint64 length, quint32 previous)
+{
+    if (!data || length <= 0)
+        return previous;
+    const uchar *bytes = static_cast<const uchar *>(data);
+    quint32 crc = ~previous;
+#ifdef QMR_CRC32_FOLDING
+    if (foldingAvailable && length >= foldingThreshold) {
+        const qint64 blocks = length & ~qint64(15);
+        crc = crc32Folded(bytes, blocks, crc);
+        bytes += blocks;
+        length -= blocks;
+    }
+#endif
+    return ~crc32Slices(bytes, length, crc);
 }
 
 quint16 crc16(const void *data, qint64 length)

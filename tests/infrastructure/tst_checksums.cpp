@@ -1,5 +1,6 @@
 #include "qmrtest.h"
 
+#include "checksumpaths.h"
 #include "checksums.h"
 
 #include <QRandomGenerator>
@@ -40,6 +41,22 @@ QByteArray randomBytes(QRandomGenerator &random, int size)
     return data;
 }
 
+// Room for `size` bytes at every offset 0..15 from a 16-byte boundary, so that
+// each start the folding loads can meet is tried.
+class OffsetBuffer
+{
+public:
+    explicit OffsetBuffer(qint64 size) : m_storage(int(size + 32), '\0') {}
+    uchar *at(int offset)
+    {
+        const quintptr start = reinterpret_cast<quintptr>(m_storage.data());
+        return reinterpret_cast<uchar *>((start + 15) / 16 * 16 + quintptr(offset));
+    }
+
+private:
+    QByteArray m_storage;
+};
+
 } // namespace
 
 class TestChecksums : public QObject
@@ -55,6 +72,10 @@ private slots:
     void crc16HighByteIsSentFirst();
     void crc32AppendedLittleEndianGivesResidue();
     void crc32CountsBeyondFourGiB();
+    void crc32MatchesTableCode_data();
+    void crc32MatchesTableCode();
+    void crc32ChainsAcrossPieces_data();
+    void crc32ChainsAcrossPieces();
 };
 
 void TestChecksums::checkValues_data()
@@ -150,6 +171,69 @@ void TestChecksums::crc32CountsBeyondFourGiB()
     const quint32 cut = crc32(zeros, tail);
     ::munmap(zeros, size_t(length));
     QVERIFY(whole != cut);
+}
+
+// Lengths around each place where the folding changes its step: below it, one
+// block, the four blocks it starts with, a tail of 1..15 bytes, the main loop.
+void TestChecksums::crc32MatchesTableCode_data()
+{
+    QTest::addColumn<qint64>("length");
+    for (const qint64 length : {0, 1, 15, 16, 17, 63, 64, 65, 79, 80, 127, 128, 129, 191, 1000, 4096 + 7,
+                                1024 * 1024 + 3})
+        QTest::newRow(qPrintable(QStringLiteral("%1 bytes").arg(length))) << length;
+}
+
+void TestChecksums::crc32MatchesTableCode()
+{
+    QFETCH(qint64, length);
+    if (!crc32FoldingAvailable())
+        qInfo("no carry-less multiplication here: crc32() is the table code");
+    const quint32 seed = 7;
+    QRandomGenerator random(seed);
+    OffsetBuffer buffer(length);
+    for (int offset = 0; offset < 16; ++offset) {
+        uchar *data = buffer.at(offset);
+        for (qint64 i = 0; i < length; ++i)
+            data[i] = uchar(random.bounded(256));
+        // The register carried in is folded into the first block with the data.
+        for (const quint32 previous : {0u, 0xFFFFFFFFu, random.generate()}) {
+            const QString where = QStringLiteral("seed %1, offset %2, previous %3")
+                                      .arg(seed)
+                                      .arg(offset)
+                                      .arg(previous, 8, 16, QLatin1Char('0'));
+            QVERIFY2(crc32(data, length, previous) == crc32Table(data, length, previous), qPrintable(where));
+        }
+    }
+}
+
+void TestChecksums::crc32ChainsAcrossPieces_data()
+{
+    QTest::addColumn<QList<int>>("pieces");
+    QTest::newRow("short head, long rest") << QList<int>{1, 4999};
+    QTest::newRow("a block short of folding") << QList<int>{63, 64, 65};
+    QTest::newRow("odd tails between folds") << QList<int>{64 + 15, 128 + 1, 17, 4096 + 7};
+    QTest::newRow("long, then bytes, then long") << QList<int>{100000, 1, 1, 1, 70001};
+    QTest::newRow("empty pieces between") << QList<int>{0, 200, 0, 0, 333};
+}
+
+void TestChecksums::crc32ChainsAcrossPieces()
+{
+    QFETCH(QList<int>, pieces);
+    const quint32 seed = 11;
+    QRandomGenerator random(seed);
+    int total = 0;
+    for (const int piece : pieces)
+        total += piece;
+    const QByteArray data = randomBytes(random, total);
+    quint32 chained = 0;
+    int from = 0;
+    for (const int piece : pieces) {
+        chained = crc32(data.constData() + from, piece, chained);
+        from += piece;
+    }
+    QCOMPARE(chained, crc32(data.constData(), data.size()));
+    QCOMPARE(chained, crc32Table(data.constData(), data.size()));
+    QCOMPARE(chained, referenceCrc32(data));
 }
 
 QMR_TEST_MAIN(TestChecksums)
