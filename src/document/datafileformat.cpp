@@ -804,3 +804,125 @@ int bufferDataText(QTextStream &stream, QString text, int flags)
     stream << text;
     return stream.status() == QTextStream::WriteFailed ? WriteErrorBit : result;
 }
+
+namespace {
+
+// Bytes held before the sink hands them to the device: small enough to stay
+// in the cache for the CRC on their way.
+const int sinkChunk = 256 * 1024;
+
+// Appends units as UTF-8 to out (room for three bytes a unit, six for a
+// doubled "#" reserved); the number of bytes, or -1 at a lone surrogate.
+int encodeUtf8(const ushort *units, int size, bool doubleHashes, uchar *out)
+{
+    uchar *const first = out;
+    int i = 0;
+    while (i < size) {
+#if defined(__SSE2__)
+        // Eight ASCII units at a time, while no "#" is to be doubled.
+        if (size - i >= 8) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+            const __m128i nonAscii = _mm_cmpgt_epi16(_mm_and_si128(block, _mm_set1_epi16(short(0xFF80))),
+                                                     _mm_setzero_si128());
+            const __m128i wide = _mm_or_si128(nonAscii, _mm_cmplt_epi16(block, _mm_setzero_si128()));
+            const __m128i hashes = doubleHashes ? _mm_cmpeq_epi16(block, _mm_set1_epi16('#')) : _mm_setzero_si128();
+            if (_mm_movemask_epi8(_mm_or_si128(wide, hashes)) == 0) {
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(block, block));
+                out += 8;
+                i += 8;
+                continue;
+            }
+        }
+#endif
+        const uint unit = units[i];
+        if (unit < 0x80) {
+            *out++ = uchar(unit);
+            if (unit == '#' && doubleHashes)
+                *out++ = '#';
+            ++i;
+        } else if (unit < 0x800) {
+            *out++ = uchar(0xC0 | (unit >> 6));
+            *out++ = uchar(0x80 | (unit & 0x3F));
+            ++i;
+        } else if (!QChar::isSurrogate(unit)) {
+            *out++ = uchar(0xE0 | (unit >> 12));
+            *out++ = uchar(0x80 | ((unit >> 6) & 0x3F));
+            *out++ = uchar(0x80 | (unit & 0x3F));
+            ++i;
+        } else {
+            if (!QChar::isHighSurrogate(unit) || i + 1 >= size || !QChar::isLowSurrogate(units[i + 1]))
+                return -1;
+            const uint code = QChar::surrogateToUcs4(ushort(unit), units[i + 1]);
+            *out++ = uchar(0xF0 | (code >> 18));
+            *out++ = uchar(0x80 | ((code >> 12) & 0x3F));
+            *out++ = uchar(0x80 | ((code >> 6) & 0x3F));
+            *out++ = uchar(0x80 | (code & 0x3F));
+            i += 2;
+        }
+    }
+    return int(out - first);
+}
+
+} // namespace
+
+Utf8DataSink::Utf8DataSink(QTextStream &stream) : m_stream(stream)
+{
+    m_bytes.resize(sinkChunk + 4096);
+}
+
+bool Utf8DataSink::serves(QTextStream &stream)
+{
+    return stream.device() && !stream.generateByteOrderMark() && isUtf8(stream.codec());
+}
+
+bool Utf8DataSink::append(const QString &text, bool doubleHashes)
+{
+    const int size = text.size();
+    if (size == 0)
+        return true;
+    // Three bytes for any unit, and two for a "#" that is doubled.
+    const qint64 needed = m_used + qint64(size) * 3 + 16;
+    if (needed > std::numeric_limits<int>::max() / 2)
+        return false;
+    if (needed > m_bytes.size())
+        m_bytes.resize(int(qMax(needed, qint64(m_bytes.size()) * 2)));
+    const int written =
+        encodeUtf8(text.utf16(), size, doubleHashes, reinterpret_cast<uchar *>(m_bytes.data()) + m_used);
+    if (written < 0)
+        return false;
+    m_used += written;
+    flushWhenFull();
+    return true;
+}
+
+void Utf8DataSink::appendLineFeed()
+{
+    if (m_used + 1 > m_bytes.size())
+        m_bytes.resize(m_bytes.size() * 2);
+    m_bytes[m_used++] = '\n';
+}
+
+void Utf8DataSink::flushWhenFull()
+{
+    if (m_used >= sinkChunk)
+        flush();
+}
+
+bool Utf8DataSink::flush()
+{
+    if (m_failed)
+        return false;
+    if (m_used == 0)
+        return true;
+    // What the stream holds comes first.
+    m_stream.flush();
+    QIODevice *device = m_stream.device();
+    if (m_stream.status() == QTextStream::WriteFailed || !device
+        || device->write(m_bytes.constData(), m_used) != m_used) {
+        m_failed = true;
+        return false;
+    }
+    m_handedOver = true;
+    m_used = 0;
+    return true;
+}

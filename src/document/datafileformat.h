@@ -243,3 +243,37 @@ private:
     quint32 m_crc = 0;
     bool m_failed = false;
 };
+
+// Writes texts straight to a stream's device as UTF-8, "#" doubled where the
+// data file escapes it: the bytes the stream and its codec would write after
+// escapeForCodec, without the stream's buffer, its codec and an escaped copy
+// of each text. For a stream on a device with the UTF-8 codec only. The
+// bytes go to the device once enough are held, and at flush().
+class Utf8DataSink
+{
+public:
+    explicit Utf8DataSink(QTextStream &stream);
+    // Whether the stream is one the sink can write for.
+    static bool serves(QTextStream &stream);
+
+    // False, and nothing appended, for a text with a lone surrogate (or one
+    // too large to hold as bytes): the caller writes it through the stream.
+    bool append(const QString &text, bool doubleHashes);
+    void appendLineFeed();
+    // Whether any byte was appended since the sink was made.
+    bool holdsData() const { return m_handedOver || m_used > 0; }
+    // Whether the device took every byte handed to it so far.
+    bool failed() const { return m_failed; }
+    // Hands the bytes held to the device, after what the stream holds; false when the device failed.
+    bool flush();
+
+private:
+    void flushWhenFull();
+
+    QTextStream &m_stream;
+    // The first m_used bytes are held for the device.
+    QByteArray m_bytes;
+    int m_used = 0;
+    bool m_handedOver = false;
+    bool m_failed = false;
+};

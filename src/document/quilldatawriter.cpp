@@ -120,9 +120,13 @@ private:
     void stopOnWriteError();
     // Hands the buffered records to the device and checks that it took them.
     void flushStream();
+    // Whether anything was written so far.
+    bool holdsData();
 
     QuillData &m_doc;
     QTextStream &m_stream;
+    // Records reach a device in UTF-8 through it; without it, through the stream.
+    std::unique_ptr<Utf8DataSink> m_sink;
     int m_flags = 0;
     QProgressBar *m_progressBar = nullptr;
     QString *m_log = nullptr;
@@ -416,6 +420,8 @@ int DataFileWriter::write(QuillItem *current, const MarkedTreeItemList *markedLi
         codec = QTextCodec::codecForName(defaultDataCodecName);
     }
     m_stream.setCodec(codec);
+    if (Utf8DataSink::serves(m_stream))
+        m_sink = std::make_unique<Utf8DataSink>(m_stream);
     if (!fileName.isEmpty() && !isSpecialFileName(fileName)
         && QString::fromLatin1(codec->name()).compare(QLatin1String("system"), Qt::CaseInsensitive) == 0) {
         showWarning(QuillData::tr("Urgent request to change setting \"Data character set\" to any other value than "
@@ -553,15 +559,29 @@ void DataFileWriter::flushStream()
 {
     if (m_stopped)
         return;
+    if (m_sink && !m_sink->flush()) {
+        stopOnWriteError();
+        return;
+    }
     m_stream.flush();
     if (m_stream.status() == QTextStream::WriteFailed)
         stopOnWriteError();
+}
+
+bool DataFileWriter::holdsData()
+{
+    return (m_sink && m_sink->holdsData()) || streamHoldsData(m_stream);
 }
 
 void DataFileWriter::writeHeaderLines(const QString &lines)
 {
     if (m_stopped)
         return;
+    // What the sink holds comes before.
+    if (m_sink && !m_sink->flush()) {
+        stopOnWriteError();
+        return;
+    }
     // Written as they stand: header lines carry no escapes.
     QIODevice *device = m_stream.device();
     m_stream.flush();
@@ -580,11 +600,23 @@ void DataFileWriter::flushPending()
 {
     if (m_stopped || m_pending.isEmpty())
         return;
-    // No flush per record: the stream hands its buffer to the device in
-    // large pieces, and a failing device shows in its status.
-    if (m_lineFeedOwed)
-        m_stream << lineFeed;
-    const int written = bufferDataText(m_stream, std::move(m_pending), m_flags);
+    // No flush per record: the stream, or the sink, hands its buffer to the
+    // device in large pieces, and a failing device shows in its status.
+    int written = WriteDone;
+    if (m_sink) {
+        if (m_lineFeedOwed)
+            m_sink->appendLineFeed();
+        if (!m_sink->append(m_pending, doublesHashSigns(m_flags))) {
+            // A lone surrogate becomes a reference on the stream's way.
+            written = m_sink->flush() ? bufferDataText(m_stream, std::move(m_pending), m_flags) : WriteErrorBit;
+        } else if (m_sink->failed()) {
+            written = WriteErrorBit;
+        }
+    } else {
+        if (m_lineFeedOwed)
+            m_stream << lineFeed;
+        written = bufferDataText(m_stream, std::move(m_pending), m_flags);
+    }
     m_pending.clear();
     if (written == WriteErrorBit) {
         stopOnWriteError();
@@ -682,7 +714,7 @@ void DataFileWriter::writeStartTheme(QuillItem *start, int baseLevel, bool plain
     } else {
         const QString text = treatedText(start, m_doc.getDescription(start, true));
         if (!text.isEmpty()) {
-            if (!m_pending.isEmpty() || streamHoldsData(m_stream))
+            if (!m_pending.isEmpty() || holdsData())
                 m_pending += lineFeed;
             m_pending += m_mode->convertText(start, text);
         }
@@ -801,7 +833,7 @@ QuillItem *DataFileWriter::writeRecord(QuillItem *theme, int level, bool isStart
     }
     QString record = m_mode->recordParts(theme, line, m_start);
     if (!text.isEmpty()) {
-        if (!record.isEmpty() || streamHoldsData(m_stream))
+        if (!record.isEmpty() || holdsData())
             record += lineFeed;
         record += m_mode->convertText(theme, text);
     }

@@ -50,6 +50,12 @@ private slots:
     void crcLineOnDevicesAndStrings();
     void crcLineCannotReadBack();
     void dataTextResults();
+    void utf8SinkWritesWhatTheStreamWrites_data();
+    void utf8SinkWritesWhatTheStreamWrites();
+    void utf8SinkRefusesLoneSurrogates_data();
+    void utf8SinkRefusesLoneSurrogates();
+    void utf8SinkOnAFullDevice();
+    void crcLineFromTheRunningChecksum();
 };
 
 void TestDataFileFormat::parseTag_data()
@@ -427,6 +433,142 @@ void TestDataFileFormat::dataTextResults()
         QSKIP("no /dev/full");
     QTextStream fullStream(&full);
     QCOMPARE(writeDataText(fullStream, QString::fromUtf8("日"), 0), 1);
+}
+
+void TestDataFileFormat::utf8SinkWritesWhatTheStreamWrites_data()
+{
+    QTest::addColumn<QString>("text");
+    const auto units = [](std::initializer_list<ushort> list) {
+        QString text;
+        for (const ushort unit : list)
+            text += QChar(unit);
+        return text;
+    };
+    QTest::newRow("empty") << QString();
+    QTest::newRow("ASCII shorter than a block") << QStringLiteral("abc\n");
+    QTest::newRow("ASCII of one block") << QStringLiteral("abcdefgh");
+    QTest::newRow("ASCII of blocks and a tail") << QStringLiteral("abcdefghijklmnopq\n<!--1-->x");
+    QTest::newRow("hash signs in and around blocks") << QStringLiteral("#bcdefg#ijklmnop#qr##");
+    QTest::newRow("two and three bytes") << QString::fromUtf8("abcdefgЦ日x\xc2\x80\xdf\xbf\xe0\xa0\x80");
+    QTest::newRow("units with the high bit of a short")
+        << units({'a', 'b', 'c', 'd', 'e', 'f', 'g', 0x8000, 0xFF80, 0xFFFF, 0x7F, 0x80});
+    QTest::newRow("a pair across a block") << units({'a', 'b', 'c', 'd', 'e', 'f', 'g', 0xD83D, 0xDE00, '#'});
+    QTest::newRow("NUL and a line feed at the end") << units({0, 'a', 0, '\n'});
+    QString longText;
+    for (int i = 0; i < 40000; ++i)
+        longText += QString::fromUtf8("line #%1 Ц日\xf0\x9f\x98\x80\n").arg(i);
+    QTest::newRow("longer than what the sink holds") << longText;
+}
+
+void TestDataFileFormat::utf8SinkWritesWhatTheStreamWrites()
+{
+    QFETCH(QString, text);
+    for (const bool doubled : {false, true}) {
+        QString escaped = text;
+        if (doubled)
+            escapeHashSigns(escaped);
+        // What the stream writes before the sink comes first.
+        const QByteArray expected = "head\n" + codec("UTF-8")->fromUnicode(escaped) + "\n" + "tail";
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        QTextStream stream(&buffer);
+        stream.setCodec("UTF-8");
+        QVERIFY(Utf8DataSink::serves(stream));
+        Utf8DataSink sink(stream);
+        QVERIFY(!sink.holdsData());
+        stream << "head\n";
+        QVERIFY(sink.append(text, doubled));
+        sink.appendLineFeed();
+        QVERIFY(sink.holdsData());
+        QVERIFY(sink.flush());
+        stream << "tail";
+        stream.flush();
+        QCOMPARE(buffer.data(), expected);
+        QVERIFY(!sink.failed());
+    }
+}
+
+void TestDataFileFormat::utf8SinkRefusesLoneSurrogates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("high at the end") << QString(QStringLiteral("abcdefghij")) + QChar(0xD83D);
+    QTest::newRow("low alone") << QString(QStringLiteral("a")) + QChar(0xDE00) + QStringLiteral("bcdefghij");
+    QTest::newRow("high before ASCII") << QString(QChar(0xD83D)) + QStringLiteral("abcdefghij");
+    QTest::newRow("two highs") << QString(QChar(0xD83D)) + QChar(0xD83D) + QChar(0xDE00);
+}
+
+void TestDataFileFormat::utf8SinkRefusesLoneSurrogates()
+{
+    QFETCH(QString, text);
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    QTextStream stream(&buffer);
+    stream.setCodec("UTF-8");
+    Utf8DataSink sink(stream);
+    QVERIFY(sink.append(QStringLiteral("kept"), true));
+    QVERIFY(!sink.append(text, true));
+    QVERIFY(sink.flush());
+    QCOMPARE(buffer.data(), QByteArray("kept"));
+    // Only a stream on a device, in UTF-8 without a byte order mark, is served.
+    QString string;
+    QTextStream onString(&string);
+    QVERIFY(!Utf8DataSink::serves(onString));
+    QTextStream cyrillic(&buffer);
+    cyrillic.setCodec("Windows-1251");
+    QVERIFY(!Utf8DataSink::serves(cyrillic));
+    stream.setGenerateByteOrderMark(true);
+    QVERIFY(!Utf8DataSink::serves(stream));
+}
+
+void TestDataFileFormat::utf8SinkOnAFullDevice()
+{
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        QSKIP("no /dev/full");
+    QTextStream stream(&full);
+    stream.setCodec("UTF-8");
+    Utf8DataSink sink(stream);
+    QVERIFY(sink.append(QStringLiteral("text"), false));
+    QVERIFY(!sink.flush());
+    QVERIFY(sink.failed());
+    QVERIFY(!sink.flush());
+}
+
+void TestDataFileFormat::crcLineFromTheRunningChecksum()
+{
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    ChecksummingDevice device(target);
+    QVERIFY(device.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QTextStream stream(&device);
+    stream.setCodec("UTF-8");
+    stream << QString::fromUtf8("<!--0-->Ц");
+    QCOMPARE(writeCrcLine(stream), 0);
+    const QByteArray body = QString::fromUtf8("<!--0-->Ц\n").toUtf8();
+    QCOMPARE(target.data(), body + crcLine(body));
+    quint32 crc = 0;
+    QVERIFY(device.checksumSoFar(&crc));
+    QCOMPARE(crc, DataFileTest::bitwiseCrc32(target.data()));
+    QVERIFY(QmrTest::env().services.syslog.isEmpty());
+
+    // Nothing written: no line, and the error is told.
+    QBuffer emptyTarget;
+    emptyTarget.open(QIODevice::WriteOnly);
+    ChecksummingDevice empty(emptyTarget);
+    QVERIFY(empty.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QTextStream emptyStream(&empty);
+    QCOMPARE(writeCrcLine(emptyStream), -1);
+    QVERIFY(emptyTarget.data().isEmpty());
+
+    // A device that refuses bytes fails, and stays failed.
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        QSKIP("no /dev/full");
+    ChecksummingDevice failing(full);
+    QVERIFY(failing.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QCOMPARE(failing.write("x", 1), qint64(-1));
+    QVERIFY(failing.failed());
+    QVERIFY(!failing.checksumSoFar(&crc));
 }
 
 QMR_TEST_MAIN(TestDataFileFormat)

@@ -88,6 +88,8 @@ private slots:
     void writeErrors();
     void deviceFillingUpDuringTheRecords_data();
     void deviceFillingUpDuringTheRecords();
+    void fileBytesAreTheTextInMemory_data();
+    void fileBytesAreTheTextInMemory();
     void dateGroups_data();
     void dateGroups();
     void fileReplacedOnlyWhenComplete();
@@ -491,6 +493,61 @@ void TestDataFileWriter::deviceFillingUpDuringTheRecords()
                                    nullptr, false, codec, false, false, false),
              int(WriteErrorBit));
     QCOMPARE(boxesWith(QStringLiteral("Error writing file\nfilling.qmr")), 1);
+}
+
+void TestDataFileWriter::fileBytesAreTheTextInMemory_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::newRow("data file") << 0;
+    QTest::newRow("only text") << int(WriteOnlyText);
+    QTest::newRow("HTML page") << int(WriteHtml);
+}
+
+// A file is written straight from the texts in UTF-8; a stream that must put
+// a byte order mark first goes through the stream's own codec. Both must
+// hold the same bytes after the mark.
+void TestDataFileWriter::fileBytesAreTheTextInMemory()
+{
+    QFETCH(int, flags);
+    Document doc;
+    userTheme(*doc, doc->root(), QStringLiteral("##1 #"), QStringLiteral("a # b ## c\n#\nend#"));
+    userTheme(*doc, doc->root(), QStringLiteral("lone"),
+              QStringLiteral("before ") + QChar(0xD83D) + QStringLiteral(" after # ") + QChar(0xDE00));
+    userTheme(*doc, doc->root(), QString::fromUtf8("Ц日\xf0\x9f\x98\x80"),
+              QString::fromUtf8("пара \xf0\x9f\x98\x80 日本"));
+    QString large;
+    while (large.size() < 400000)
+        large += QString::fromUtf8("строка # line 日本 \xf0\x9f\x98\x80\n");
+    userTheme(*doc, doc->root(), QStringLiteral("large"), large);
+    userTheme(*doc, doc->root(), QStringLiteral("after the large one"), QStringLiteral("#"));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("same.qmr"));
+    QCOMPARE(doc->saveDataToFile(path, flags) & ~int(WriteReferencesBit), int(WriteDone));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    QTextStream stream(&buffer);
+    stream.setGenerateByteOrderMark(true);
+    QString codec;
+    doc->saveDataToStream(stream, doc->root(), nullptr, flags, nullptr, nullptr, path, nullptr,
+                          !(flags & writeExportPages), codec, false, false, false);
+    stream.flush();
+    QVERIFY(buffer.data().startsWith("\xef\xbb\xbf"));
+    QByteArray body = written;
+    if (flags == 0) {
+        bool hasLine = false;
+        QVERIFY(checkCrcBytes(written, &hasLine));
+        QVERIFY(hasLine);
+        body.chop(crcLineLength + 1);
+    }
+    QCOMPARE(body.size(), buffer.data().size() - 3);
+    QCOMPARE(body, buffer.data().mid(3));
+    // The lone surrogates became references on the stream's way.
+    QVERIFY(written.contains("&#55357;"));
 }
 
 void TestDataFileWriter::dateGroups_data()
