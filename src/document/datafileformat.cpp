@@ -826,10 +826,14 @@ int encodeUtf8(const ushort *units, int size, bool doubleHashes, uchar *out)
                                                      _mm_setzero_si128());
             const __m128i wide = _mm_or_si128(nonAscii, _mm_cmplt_epi16(block, _mm_setzero_si128()));
             const __m128i hashes = doubleHashes ? _mm_cmpeq_epi16(block, _mm_set1_epi16('#')) : _mm_setzero_si128();
-            if (_mm_movemask_epi8(_mm_or_si128(wide, hashes)) == 0) {
+            const unsigned special = unsigned(_mm_movemask_epi8(_mm_or_si128(wide, hashes)));
+            // The plain ASCII units before the first other one are stored
+            // at once; the bytes stored after them are written over next.
+            const int plain = special == 0 ? 8 : int(qCountTrailingZeroBits(special)) / 2;
+            if (plain > 0) {
                 _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(block, block));
-                out += 8;
-                i += 8;
+                out += plain;
+                i += plain;
                 continue;
             }
         }

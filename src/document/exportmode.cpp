@@ -154,7 +154,8 @@ class PalmExportMode : public ExportMode
 {
 public:
     QString startThemeHead(QuillItem *) override { return QLatin1String(palmMimeHead); }
-    QString partHead(const QString &record) override { return QLatin1String(palmPartHead) + record; }
+    QString partHead(const QString &record) override { return partPrefix() + record; }
+    QString partPrefix() override { return QLatin1String(palmPartHead); }
 };
 
 } // namespace
@@ -194,6 +195,11 @@ QString ExportMode::convertText(QuillItem *, const QString &text)
 QString ExportMode::partHead(const QString &record)
 {
     return record;
+}
+
+QString ExportMode::partPrefix()
+{
+    return QString();
 }
 
 std::unique_ptr<ExportMode> createExportMode(QuillData *document, int flags)

@@ -34,6 +34,8 @@ public:
     virtual QString convertText(QuillItem *theme, const QString &text);
     // The whole record as the output holds it (a part head in front).
     virtual QString partHead(const QString &record);
+    // What partHead puts before a record, so that a record can be written in pieces.
+    virtual QString partPrefix();
 };
 
 // The mode that the write flags ask for; null for the data file, the tree

@@ -122,6 +122,8 @@ private:
     void flushStream();
     // Whether anything was written so far.
     bool holdsData();
+    // One piece of a record through the sink: 0, 2 for references, 1 for a failed device.
+    int sinkPiece(QString piece);
 
     QuillData &m_doc;
     QTextStream &m_stream;
@@ -140,6 +142,10 @@ private:
     QuillItem *m_start = nullptr;
     QString m_nameOverride;
     QString m_pending;
+    // The text of the pending record, after a line feed where m_textAfterLineFeed
+    // says so: kept apart from its first line so that it is never copied into one string.
+    QString m_pendingText;
+    bool m_textAfterLineFeed = false;
     bool m_lineFeedOwed = false;
     bool m_stopped = false;
     bool m_unwound = false;
@@ -596,9 +602,18 @@ void DataFileWriter::writeHeaderLines(const QString &lines)
         stopOnWriteError();
 }
 
+int DataFileWriter::sinkPiece(QString piece)
+{
+    if (m_sink->append(piece, doublesHashSigns(m_flags)))
+        return m_sink->failed() ? WriteErrorBit : WriteDone;
+    // A lone surrogate becomes a reference on the stream's way.
+    return m_sink->flush() ? bufferDataText(m_stream, std::move(piece), m_flags) : WriteErrorBit;
+}
+
 void DataFileWriter::flushPending()
 {
-    if (m_stopped || m_pending.isEmpty())
+    const bool hasText = m_textAfterLineFeed || !m_pendingText.isEmpty();
+    if (m_stopped || (m_pending.isEmpty() && !hasText))
         return;
     // No flush per record: the stream, or the sink, hands its buffer to the
     // device in large pieces, and a failing device shows in its status.
@@ -606,18 +621,26 @@ void DataFileWriter::flushPending()
     if (m_sink) {
         if (m_lineFeedOwed)
             m_sink->appendLineFeed();
-        if (!m_sink->append(m_pending, doublesHashSigns(m_flags))) {
-            // A lone surrogate becomes a reference on the stream's way.
-            written = m_sink->flush() ? bufferDataText(m_stream, std::move(m_pending), m_flags) : WriteErrorBit;
-        } else if (m_sink->failed()) {
-            written = WriteErrorBit;
+        // The first line and the text apart: a line feed always stands
+        // between them, so that each is escaped as the whole would be.
+        written = sinkPiece(std::move(m_pending));
+        if (m_textAfterLineFeed)
+            m_sink->appendLineFeed();
+        if (written != WriteErrorBit) {
+            const int textWritten = sinkPiece(std::move(m_pendingText));
+            written = textWritten == WriteDone ? written : textWritten;
         }
     } else {
         if (m_lineFeedOwed)
             m_stream << lineFeed;
+        if (m_textAfterLineFeed)
+            m_pending += lineFeed;
+        m_pending += m_pendingText;
         written = bufferDataText(m_stream, std::move(m_pending), m_flags);
     }
     m_pending.clear();
+    m_pendingText.clear();
+    m_textAfterLineFeed = false;
     if (written == WriteErrorBit) {
         stopOnWriteError();
         return;
@@ -756,6 +779,8 @@ void DataFileWriter::walk(QuillItem *start, int baseLevel, bool withSystemThemes
         } catch (...) {
             // The theme's record is dropped; the walk goes on with the next one.
             m_pending.clear();
+            m_pendingText.clear();
+            m_textAfterLineFeed = false;
             m_unwound = true;
             m_result |= WriteErrorBit;
             children = nullptr;
@@ -831,13 +856,15 @@ QuillItem *DataFileWriter::writeRecord(QuillItem *theme, int level, bool isStart
             text = treatedText(theme, text);
         }
     }
-    QString record = m_mode->recordParts(theme, line, m_start);
+    m_pending = m_mode->recordParts(theme, line, m_start);
+    m_pendingText.clear();
+    m_textAfterLineFeed = false;
     if (!text.isEmpty()) {
-        if (!record.isEmpty() || holdsData())
-            record += lineFeed;
-        record += m_mode->convertText(theme, text);
+        m_textAfterLineFeed = !m_pending.isEmpty() || holdsData();
+        m_pendingText = m_mode->convertText(theme, text);
     }
-    m_pending = record.isEmpty() ? record : m_mode->partHead(record);
+    if (!m_pending.isEmpty() || m_textAfterLineFeed || !m_pendingText.isEmpty())
+        m_pending.prepend(m_mode->partPrefix());
 
     if (keptLink || linkAsItself || openCoded || !mark)
         return nullptr;
