@@ -49,17 +49,22 @@ int countCodeUnits(const ushort *units, int size, Test test)
     return count;
 }
 
-// The first position from `from` on that holds `unit`, or `size`. A hit is
-// placed within its block by a bit mask: texts with many hits (the "#"s of a
-// data file) would otherwise pay a search unit by unit after each.
-inline int findCodeUnitEqual(const ushort *units, int from, int size, ushort unit)
+// The first position from `from` on that holds one of the units (up to
+// three; repeat one to ask for fewer), or `size`. A hit is placed within its
+// block by a bit mask: texts with many hits (the "#"s of a data file) would
+// otherwise pay a search unit by unit after each.
+inline int findCodeUnitOf(const ushort *units, int from, int size, ushort first, ushort second, ushort third)
 {
     int i = from;
 #if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi16(short(unit));
+    const __m128i a = _mm_set1_epi16(short(first));
+    const __m128i b = _mm_set1_epi16(short(second));
+    const __m128i c = _mm_set1_epi16(short(third));
     const auto maskAt = [&](int at) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
-        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, a), _mm_cmpeq_epi16(block, b)),
+                                          _mm_cmpeq_epi16(block, c));
+        return unsigned(_mm_movemask_epi8(hits));
     };
     for (; size - i >= 16; i += 16) {
         const unsigned low = maskAt(i);
@@ -74,8 +79,14 @@ inline int findCodeUnitEqual(const ushort *units, int from, int size, ushort uni
     }
 #endif
     for (; i < size; ++i) {
-        if (units[i] == unit)
+        const ushort unit = units[i];
+        if (unit == first || unit == second || unit == third)
             return i;
     }
     return size;
+}
+
+inline int findCodeUnitEqual(const ushort *units, int from, int size, ushort unit)
+{
+    return findCodeUnitOf(units, from, size, unit, unit, unit);
 }

@@ -250,9 +250,7 @@ QString &normalizeSpaces(QString &text)
 {
     const int size = text.size();
     // Every loaded text passes here, and almost none holds one of the three.
-    int i = findCodeUnit(text.utf16(), 0, size, [](ushort unit) {
-        return unit == QChar::Nbsp || unit == QChar::Null || unit == QChar::SoftHyphen;
-    });
+    int i = findCodeUnitOf(text.utf16(), 0, size, QChar::Nbsp, QChar::Null, QChar::SoftHyphen);
     if (i == size)
         return text;
     QChar *data = text.data();

@@ -72,6 +72,15 @@ void TestCodeUnitScan::findsEveryUnitAroundTheBlocks()
     for (int at = findCodeUnitEqual(text.utf16(), from, length, '#'); at < length;
          at = findCodeUnitEqual(text.utf16(), at + 1, length, '#'))
         foundEqual.append(at);
+    // The marks as any of three units.
+    QString mixed = text;
+    const ushort three[] = {'#', 0x00A0, 0};
+    for (int k = 0; k < marks.size(); ++k)
+        mixed[marks.at(k)] = QChar(three[k % 3]);
+    QList<int> foundOf;
+    for (int at = findCodeUnitOf(mixed.utf16(), from, length, '#', 0x00A0, 0); at < length;
+         at = findCodeUnitOf(mixed.utf16(), at + 1, length, '#', 0x00A0, 0))
+        foundOf.append(at);
     QList<int> expected;
     for (const int at : qAsConst(marks)) {
         if (at >= from)
@@ -79,6 +88,7 @@ void TestCodeUnitScan::findsEveryUnitAroundTheBlocks()
     }
     QCOMPARE(found, expected);
     QCOMPARE(foundEqual, expected);
+    QCOMPARE(foundOf, expected);
 }
 
 void TestCodeUnitScan::countsAroundTheBlocks_data()
