@@ -51,8 +51,11 @@ QuillItem *previousOf(const QuillItem *item)
 void checkPlacedItem(const QuillItem *item, int itemCode, const char *itemWhere, int parentCode,
                      const char *parentWhere)
 {
-    assertReport(item != nullptr, itemCode, QString::fromLatin1(itemWhere));
-    assertReport(parentOf(item) != nullptr, parentCode, QString::fromLatin1(parentWhere));
+    // The report's texts are made only for a report: every move and take passes here.
+    if (!item)
+        assertReport(false, itemCode, QString::fromLatin1(itemWhere));
+    if (!parentOf(item))
+        assertReport(false, parentCode, QString::fromLatin1(parentWhere));
 }
 
 } // namespace

@@ -523,6 +523,19 @@ void QuillItem::takeUR(QuillItem *child)
     child->m_owner = nullptr;
 }
 
+void QuillItem::prefetchNeighbours(const QuillItem *after) const
+{
+#if defined(__GNUC__)
+    // Among many siblings the neighbours lie far apart in memory: their
+    // loads start together here instead of one after the other later.
+    __builtin_prefetch(m_prev, 1);
+    __builtin_prefetch(m_next, 1);
+    __builtin_prefetch(after->m_next, 1);
+#else
+    Q_UNUSED(after)
+#endif
+}
+
 void QuillItem::moveUR(QuillItem *after)
 {
     // A place after a detached theme, after itself or inside its own branch does not exist.
@@ -585,6 +598,7 @@ void QuillItem::moveItem(QuillItem *after)
         assertReport(false, 24010, QStringLiteral("moveItem"));
         return;
     }
+    prefetchNeighbours(after);
     if (!m_parent || !after->m_parent || after == this || isAncestorOf(after)) {
         assertReport(false, 24011, QStringLiteral("moveItem 2"));
         return;

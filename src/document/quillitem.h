@@ -156,6 +156,8 @@ private:
     // The sibling list: O(1) insert, take and neighbour steps.
     void linkChild(QuillItem *child, QuillItem *after);
     void unlinkChild(QuillItem *child);
+    // Starts loading what a move after `after` links.
+    void prefetchNeighbours(const QuillItem *after) const;
     int indexOfChild(const QuillItem *child) const;
     void rememberCursor(const QuillItem *node, int index) const;
     bool canTakeAsChild(const QuillItem *child) const;
@@ -169,6 +171,9 @@ private:
     QuillItem *m_prev = nullptr;
     QuillItem *m_next = nullptr;
     int m_childCount = 0;
+    // Beside the links: a move counts references on the themes it links, so
+    // that among many siblings it touches one cache line of each.
+    int m_actionRefs = 0;
     // The last child looked up by index, so that walks by index stay linear.
     mutable const QuillItem *m_cursor = nullptr;
     mutable int m_cursorIndex = -1;
@@ -178,7 +183,6 @@ private:
     int m_ints[14] = {};
     QuillItem *m_mergeMatch = nullptr;
     QString m_texts[3];
-    int m_actionRefs = 0;
 };
 
 Q_DECLARE_METATYPE(QuillItem *)
