@@ -844,24 +844,31 @@ int encodeUtf8(const ushort *units, int size, bool doubleHashes, uchar *out)
             if (unit == '#' && doubleHashes)
                 *out++ = '#';
             ++i;
-        } else if (unit < 0x800) {
-            *out++ = uchar(0xC0 | (unit >> 6));
-            *out++ = uchar(0x80 | (unit & 0x3F));
-            ++i;
-        } else if (!QChar::isSurrogate(unit)) {
-            *out++ = uchar(0xE0 | (unit >> 12));
-            *out++ = uchar(0x80 | ((unit >> 6) & 0x3F));
-            *out++ = uchar(0x80 | (unit & 0x3F));
-            ++i;
-        } else {
-            if (!QChar::isHighSurrogate(unit) || i + 1 >= size || !QChar::isLowSurrogate(units[i + 1]))
-                return -1;
-            const uint code = QChar::surrogateToUcs4(ushort(unit), units[i + 1]);
-            *out++ = uchar(0xF0 | (code >> 18));
-            *out++ = uchar(0x80 | ((code >> 12) & 0x3F));
-            *out++ = uchar(0x80 | ((code >> 6) & 0x3F));
-            *out++ = uchar(0x80 | (code & 0x3F));
-            i += 2;
+            continue;
+        }
+        // Other characters come in words: they are taken one by one up to the next ASCII one.
+        for (uint other = unit; other >= 0x80; other = units[i]) {
+            if (other < 0x800) {
+                *out++ = uchar(0xC0 | (other >> 6));
+                *out++ = uchar(0x80 | (other & 0x3F));
+                ++i;
+            } else if (!QChar::isSurrogate(other)) {
+                *out++ = uchar(0xE0 | (other >> 12));
+                *out++ = uchar(0x80 | ((other >> 6) & 0x3F));
+                *out++ = uchar(0x80 | (other & 0x3F));
+                ++i;
+            } else {
+                if (!QChar::isHighSurrogate(other) || i + 1 >= size || !QChar::isLowSurrogate(units[i + 1]))
+                    return -1;
+                const uint code = QChar::surrogateToUcs4(ushort(other), units[i + 1]);
+                *out++ = uchar(0xF0 | (code >> 18));
+                *out++ = uchar(0x80 | ((code >> 12) & 0x3F));
+                *out++ = uchar(0x80 | ((code >> 6) & 0x3F));
+                *out++ = uchar(0x80 | (code & 0x3F));
+                i += 2;
+            }
+            if (i >= size)
+                break;
         }
     }
     return int(out - first);

@@ -278,16 +278,6 @@ void QuillData::resetPositionsOf(QuillItem *theme)
     endEditTree(true);
 }
 
-void QuillData::resetPositions(QuillItem *branch)
-{
-    beginUndoSeries();
-    walkTree(branch, WalkPlain, [this](QuillItem *theme, int kind) {
-        if (kind == WalkTheme)
-            resetPositionsOf(theme);
-    });
-    endUndoSeries();
-}
-
 void QuillData::setExportSequenceNumber(QuillItem *theme, int number)
 {
     if (theme)

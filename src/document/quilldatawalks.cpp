@@ -62,6 +62,30 @@ void QuillData::walkTree(QuillItem *start, int mode, const Visitor &visitor)
     }
 }
 
+void QuillData::resetPositions(QuillItem *branch)
+{
+    // The themes walkTree visits as themes, without a call for each: a load
+    // of many themes ends here.
+    QuillItem *top = findMark(branch ? branch : m_root);
+    if (!top)
+        return;
+    beginEditTree();
+    beginUndoSeries();
+    for (QuillItem *node = top; node;) {
+        if (node != top && node->isLink()) {
+            node = nextAfterBranch(node, top);
+            continue;
+        }
+        for (const int field : {int(QuillItem::colCursorPosition), int(QuillItem::colScrollPosition)}) {
+            if (node->getInt(field) != 0)
+                node->setInt(field, 0);
+        }
+        node = node->nextInBranch(top);
+    }
+    endUndoSeries();
+    endEditTree(true);
+}
+
 void QuillData::clearVisualItems()
 {
     if (!m_root)

@@ -709,13 +709,14 @@ void DataFileWriter::writeStartTheme(QuillItem *start, int baseLevel, bool plain
     m_start = start;
     m_pending = m_mode->startThemeHead(start);
     int themes = 1;
-    if (!(m_flags & WriteOnlyDescription) && !m_insideCoded) {
+    // Only a data file is repaired; text made in memory (the copy buffer,
+    // the clipboard) is a copy, and a copy never changes the document.
+    const bool repairs = m_fileName != QLatin1String(bufferFileName) && (m_flags == 0 || m_flags == WriteBranch);
+    // The walk that counts serves the progress bar and the repair alone.
+    if (!(m_flags & WriteOnlyDescription) && !m_insideCoded && (repairs || m_progressBar)) {
         const BranchStatistics statistics = m_doc.themesAndLostData(start, m_walkMode);
         themes = statistics.themes;
-        // Only a data file is repaired; text made in memory (the copy buffer,
-        // the clipboard) is a copy, and a copy never changes the document.
-        const bool dataFile = m_fileName != QLatin1String(bufferFileName);
-        if (statistics.lostCount > 0 && dataFile && (m_flags == 0 || m_flags == WriteBranch)) {
+        if (statistics.lostCount > 0 && repairs) {
             repairLostLinkData(start, statistics);
             m_result = WriteDataLost;
         }

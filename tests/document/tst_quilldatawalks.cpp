@@ -64,6 +64,8 @@ private slots:
     void walkTree_data();
     void walkTree();
     void walkWithoutVisitorDoesNothing();
+    void resetPositionsOfTheWalkedThemes_data();
+    void resetPositionsOfTheWalkedThemes();
     void statisticsOfOneTheme();
     void statisticsCountLinksAndTheirLostData();
     void statisticsAskTheEditor();
@@ -531,6 +533,40 @@ void TestQuillDataWalks::clearVisualItems()
     walk(f.doc.root(), [&left](QuillItem *theme, int) { left += theme->visualItem() != nullptr; });
     QCOMPARE(left, 0);
     QCOMPARE(f.doc.editDepth(), 0);
+}
+
+void TestQuillDataWalks::resetPositionsOfTheWalkedThemes_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::newRow("the whole tree") << QString();
+    QTest::newRow("a branch with a link in it") << "A";
+    QTest::newRow("a link stands for its mark") << "L";
+    QTest::newRow("a mark") << "M";
+    QTest::newRow("a leaf") << "C";
+}
+
+// Exactly the themes a plain walk visits as themes start at the top of their texts.
+void TestQuillDataWalks::resetPositionsOfTheWalkedThemes()
+{
+    QFETCH(QString, start);
+    Fixture f;
+    const QList<QuillItem *> all{f.doc.root(), f.a, f.b, f.c, f.l, f.lc, f.d, f.m, f.n};
+    for (QuillItem *theme : all) {
+        theme->setIntUR(QuillItem::colCursorPosition, 5);
+        theme->setIntUR(QuillItem::colScrollPosition, -1);
+    }
+    QSet<QuillItem *> walked;
+    f.doc.walkTree(f.byName(start), QuillData::WalkPlain, [&walked](QuillItem *theme, int kind) {
+        if (kind == QuillData::WalkTheme)
+            walked.insert(theme);
+    });
+    QVERIFY(!walked.isEmpty());
+    f.doc.resetPositions(f.byName(start));
+    for (QuillItem *theme : all) {
+        const bool reset = walked.contains(theme);
+        QCOMPARE(theme->getInt(QuillItem::colCursorPosition), reset ? 0 : 5);
+        QCOMPARE(theme->getInt(QuillItem::colScrollPosition), reset ? 0 : -1);
+    }
 }
 
 QMR_TEST_MAIN(TestQuillDataWalks)
