@@ -368,6 +368,9 @@ QuillItem *QuillItem::findInBranch(const QuillItem *sought)
 
 bool QuillItem::isBranchHeld() const
 {
+    // Without a single action nothing holds a theme: a whole document goes without a walk.
+    if (Action::liveCount() == 0)
+        return false;
     for (const QuillItem *node = this; node; node = node->nextInBranch(this)) {
         if (node->m_actionRefs > 0)
             return true;
