@@ -7,6 +7,7 @@
 #include "settings.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -61,6 +62,30 @@ Environment &environment()
     return *made;
 }
 
+// The document written to a device, with or without a byte order mark: the
+// first goes straight from the texts to UTF-8 bytes, the second through the
+// stream and its codec. Both must hold the same bytes after the mark.
+void checkDeviceWrites(QuillData &document)
+{
+    QByteArray written[2];
+    for (const bool mark : {false, true}) {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        QTextStream stream(&buffer);
+        stream.setGenerateByteOrderMark(mark);
+        QString codecName = QStringLiteral("UTF-8");
+        document.saveDataToStream(stream, document.root(), nullptr, 0, nullptr, nullptr,
+                                  QStringLiteral("BUFFER file"), nullptr, true, codecName, false, false, false);
+        stream.flush();
+        written[mark] = mark ? buffer.data().mid(3) : buffer.data();
+    }
+    if (written[0] != written[1]) {
+        std::fprintf(stderr, "the bytes written straight differ from the stream's:\n%s\n--- the stream's:\n%s\n",
+                     written[0].constData(), written[1].constData());
+        std::abort();
+    }
+}
+
 // Loads the input into a fresh document, the settings back at their defaults,
 // and writes it again: what was read must also write, since the writer walks
 // every field the reader set. The load result and the text written.
@@ -83,6 +108,8 @@ QString loadAndWrite(Environment &env, int pieceSize)
                                   QStringLiteral("BUFFER file"), nullptr, true, codecName, false, true, false);
         stream.flush();
         text += codecName;
+        if (pieceSize == 0)
+            checkDeviceWrites(document);
         document.clearAll();
     }
     // A window's document leaves its companion to the application; here it goes with the input.
