@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QVector>
 
 namespace {
@@ -28,6 +29,10 @@ QMap<QString, QString> &faceFileMap()
     static QMap<QString, QString> files;
     return files;
 }
+
+// Counts the readings of the face folder: a picture drawn before the last one
+// may show a file that has changed since.
+int faceReadings = 0;
 
 // Walking the variants from 3 down, keeping each one found and stopping at
 // the first step at or below the level once a picture is held, keeps: the
@@ -66,15 +71,30 @@ QPixmap createPixmap(const QString &name, double scale, int width, int height)
     const int pixelHeight = roundFloatToInt(float(height) * float(factor) * 0.5f);
     const QString baseName = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
 
-    QImage image;
     const QMap<QString, QString> &files = faceFileMap();
     const auto face = files.constFind(baseName);
-    if (face != files.constEnd())
-        image = scaledImageFromFile(pixelWidth, pixelHeight, facePath(face.value()));
+    const QString faceFile = face != files.constEnd() ? facePath(face.value()) : QString();
+    // Each window renders the same pictures: they are drawn once for a
+    // picture, a size and the face they come from.
+    const QString key = QStringLiteral("qmr-icon\n%1\n%2\n%3\n%4\n%5x%6")
+                            .arg(name, faceFile)
+                            .arg(faceReadings)
+                            .arg(faceVersion())
+                            .arg(pixelWidth)
+                            .arg(pixelHeight);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    QImage image;
+    if (!faceFile.isEmpty())
+        image = scaledImageFromFile(pixelWidth, pixelHeight, faceFile);
     if (image.isNull())
         image = builtInPicture(name, pixelWidth, pixelHeight);
     assertReport(!image.isNull() && name.startsWith(QLatin1Char(':')), 0, QStringLiteral("createPixmap"));
-    return QPixmap::fromImage(image);
+    pixmap = QPixmap::fromImage(image);
+    if (!pixmap.isNull())
+        QPixmapCache::insert(key, pixmap);
+    return pixmap;
 }
 
 QIcon createIcon(const QString &name, double scale)
@@ -109,6 +129,7 @@ void loadFaces()
 {
     QMap<QString, QString> &files = faceFileMap();
     files.clear();
+    ++faceReadings;
     const QDir folder = faceFolder();
     if (!folder.exists())
         return;

@@ -21,6 +21,7 @@ class TestIconFaces : public QObject
 private slots:
     void init();
     void cleanup();
+    void changedFaceFileShowsAfterTheFaceIsReadAgain();
 
     void pixelSize_data();
     void pixelSize();
@@ -189,6 +190,19 @@ void TestIconFaces::faceFileWins()
     const QPixmap undo = createPixmap(QStringLiteral(":/Undo"), 1, 16, 16);
     QCOMPARE(undo.size(), QSize(16, 16));
     QCOMPARE(centreColour(undo), QColor(Qt::yellow));
+}
+
+void TestIconFaces::changedFaceFileShowsAfterTheFaceIsReadAgain()
+{
+    writeFaceImage(QStringLiteral("Undo.png"), Qt::yellow, "PNG");
+    loadFaces();
+    QCOMPARE(centreColour(createPixmap(QStringLiteral(":/Undo"), 1, 16, 16)), QColor(Qt::yellow));
+    // Another size is a picture of its own.
+    QCOMPARE(createPixmap(QStringLiteral(":/Undo"), 1, 24, 24).size(), QSize(24, 24));
+    writeFaceImage(QStringLiteral("Undo.png"), Qt::red, "PNG");
+    loadFaces();
+    QCOMPARE(centreColour(createPixmap(QStringLiteral(":/Undo"), 1, 16, 16)), QColor(Qt::red));
+    QCOMPARE(centreColour(createPixmap(QStringLiteral(":/Undo"), 1, 24, 24)), QColor(Qt::red));
 }
 
 void TestIconFaces::faceFileMatchesFirstNamePart()
