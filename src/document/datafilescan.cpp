@@ -211,9 +211,26 @@ bool decodeUtf8(const char *data, int size, QString *text, TextHints *hints)
             }
             continue;
         }
+        const uint lead = bytes[i];
+        // The characters of two and three bytes that most texts hold, before
+        // the checks of every form: the same sequences pass both.
+        if (lead >= 0xC2 && lead <= 0xDF && size - i >= 2 && (bytes[i + 1] & 0xC0) == 0x80) {
+            *out++ = ushort(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+            i += 2;
+            continue;
+        }
+        if ((lead & 0xF0) == 0xE0 && size - i >= 3) {
+            const uint second = bytes[i + 1];
+            const uint third = bytes[i + 2];
+            if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80 && (lead != 0xE0 || second >= 0xA0)
+                && (lead != 0xED || second <= 0x9F)) {
+                *out++ = ushort(((lead & 0x0F) << 12) | ((second & 0x3F) << 6) | (third & 0x3F));
+                i += 3;
+                continue;
+            }
+        }
         // Counted as valid: a sequence that is not ends the decoding before it is written.
         const int length = utf8SequenceLength(bytes, i, size);
-        const uint lead = bytes[i];
         if (length == 2) {
             *out++ = ushort(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
         } else if (length == 3) {
