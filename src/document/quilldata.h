@@ -234,6 +234,8 @@ public:
     void changeDateCreation(QuillItem *theme, const QDate &date);
     void setScrollDescriptionPosition(QuillItem *theme, int position);
     void resetPositions(QuillItem *branch);
+    // Each text of the branch opens at its end, as a load leaves it.
+    void placePositionsAtEnd(QuillItem *branch);
     // What resetPositions does for one theme; the reader and the folder import use it too.
     void resetPositionsOf(QuillItem *theme);
     // Working values of an export: never recorded and never a modification.
@@ -249,7 +251,8 @@ public:
     // Text from a data file
     // False when the user cancels the load in the conflict question. The Trash
     // texts count for the load session installed.
-    bool setLoadedText(QuillItem *theme, const QString &text);
+    // atStart: the editor opens the text at its start, not at its end.
+    bool setLoadedText(QuillItem *theme, const QString &text, bool atStart = false);
     // The reader's two ways in. The load whose findings the document reports
     // (the Trash texts it reads, the themes it destroys); returns the one before.
     LoadSession *setLoadSession(LoadSession *session);
@@ -631,7 +634,10 @@ private:
     QuillItem *insertLinkTheme(QuillItem *target, int placement);
     bool storeItemDescription(QuillItem *theme, const QString &text, bool touchDate);
     bool isRefusedTarget(QuillItem *mark);
-    bool storeLoadedText(QuillItem *theme, const QString &text);
+    bool storeLoadedText(QuillItem *theme, const QString &text, bool atStart);
+    // Gives each theme of the branch that a plain walk visits the positions (cursor, scroll) of positions(theme).
+    template <typename Positions>
+    void setPositionsOfBranch(QuillItem *branch, Positions positions);
     // The coded or Trash flag of a theme read from text, recorded like any
     // field: a redo of the load that brought the theme gives it back with it.
     void setThemeFlag(QuillItem *theme, int flag, bool on);

@@ -370,12 +370,12 @@ void QuillData::pasteToMarkItem(const MarkItemContent &content, QuillItem *theme
     setScrollDescriptionPosition(mark, content.scroll);
 }
 
-bool QuillData::setLoadedText(QuillItem *theme, const QString &text)
+bool QuillData::setLoadedText(QuillItem *theme, const QString &text, bool atStart)
 {
     if (!theme)
         return false;
     beginEditTree();
-    const bool result = storeLoadedText(theme, text);
+    const bool result = storeLoadedText(theme, text, atStart);
     endEditTree(true);
     return result;
 }
@@ -391,7 +391,7 @@ void QuillData::setThemeFlag(QuillItem *theme, int flag, bool on)
     pushOrDiscard(m_undoRedo, std::move(action));
 }
 
-bool QuillData::storeLoadedText(QuillItem *theme, const QString &loaded)
+bool QuillData::storeLoadedText(QuillItem *theme, const QString &loaded, bool atStart)
 {
     // A link keeps no text of its own.
     if (theme->isLink())
@@ -419,7 +419,7 @@ bool QuillData::storeLoadedText(QuillItem *theme, const QString &loaded)
     setDescription(theme, text, false);
     if (isClosedCodedTheme(theme))
         setThemeFlag(theme, flagCoded, true);
-    setIntIfChanged(theme, QuillItem::colCursorPosition, text.size());
-    setIntIfChanged(theme, QuillItem::colScrollPosition, -1);
+    setIntIfChanged(theme, QuillItem::colCursorPosition, atStart ? 0 : text.size());
+    setIntIfChanged(theme, QuillItem::colScrollPosition, atStart ? 0 : -1);
     return true;
 }

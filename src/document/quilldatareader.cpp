@@ -195,6 +195,7 @@ private:
     QuillItem *placeRecord(QuillItem *&current, int &currentLevel, int level);
     void applyTag(QuillItem *theme, const ThemeTag &tag, QString rawName, TextHints hints);
     void reportDamagedText(QuillItem *theme, bool silent);
+    bool textsOpenAtStart() const;
     void forgetLeftThemes(const QSet<const QuillItem *> &destroyed);
 
     QuillData &m_doc;
@@ -204,6 +205,9 @@ private:
     QDateTime m_fileTime;
     bool m_silent = false;
     bool m_asCurrent = false;
+    // A whole document whose texts open at their start: each text is stored
+    // so, and the tree is not walked again to reset them.
+    bool m_textsAtStart = false;
     QProgressBar *m_progressBar = nullptr;
     QuillItem *m_firstTopLevel = nullptr;
     bool m_singleTopLevel = false;
@@ -596,7 +600,13 @@ bool DataFileReader::begin(QuillItem *parent, int flags, QProgressBar *progressB
     m_silent = silent;
     m_asCurrent = asCurrent;
     m_progressBar = progressBar;
+    m_textsAtStart = !intoItem && !other && textsOpenAtStart();
     return true;
+}
+
+bool DataFileReader::textsOpenAtStart() const
+{
+    return m_doc.settings() && m_doc.settings()->iValue(sidDescriptionGoToEnd) == 0;
 }
 
 bool DataFileReader::load(QString text, QuillItem *parent, int flags, QProgressBar *progressBar,
@@ -705,8 +715,11 @@ bool DataFileReader::run(DataRecords &records, const QString &anyText, bool crcO
     setAside.move(&storage, unit);
     forgetLeftThemes(m_session.destroyed());
     debugLog(QStringLiteral("end integrate"));
-    if (m_doc.settings() && m_doc.settings()->iValue(sidDescriptionGoToEnd) == 0)
+    // The file's own settings theme may have changed where texts open.
+    if (textsOpenAtStart() && !m_textsAtStart)
         m_doc.resetPositions(m_target);
+    else if (!textsOpenAtStart() && m_textsAtStart)
+        m_doc.placePositionsAtEnd(m_target);
     debugLog(QStringLiteral("end load data from stream 3"));
     m_doc.setLoading(false);
     if (asCurrent && !m_cancelled) {
@@ -800,7 +813,7 @@ bool DataFileReader::handOverText(QuillItem *theme, QString text, TextHints hint
     // Text in memory before its first record belongs to no theme.
     if ((m_flags & LoadIntoItem) && (m_flags & LoadBuffer) && theme == m_target && !m_asCurrent)
         return true;
-    return m_doc.setLoadedText(theme, text);
+    return m_doc.setLoadedText(theme, text, m_textsAtStart);
 }
 
 QuillItem *DataFileReader::placeRecord(QuillItem *&current, int &currentLevel, int level)

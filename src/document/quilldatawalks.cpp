@@ -11,6 +11,8 @@
 
 #include <QColor>
 
+#include <utility>
+
 namespace {
 
 // The pieces of one line of the HTML list of contents; the exports depend on them.
@@ -62,7 +64,8 @@ void QuillData::walkTree(QuillItem *start, int mode, const Visitor &visitor)
     }
 }
 
-void QuillData::resetPositions(QuillItem *branch)
+template <typename Positions>
+void QuillData::setPositionsOfBranch(QuillItem *branch, Positions positions)
 {
     // The themes walkTree visits as themes, without a call for each: a load
     // of many themes ends here.
@@ -76,14 +79,27 @@ void QuillData::resetPositions(QuillItem *branch)
             node = nextAfterBranch(node, top);
             continue;
         }
-        for (const int field : {int(QuillItem::colCursorPosition), int(QuillItem::colScrollPosition)}) {
-            if (node->getInt(field) != 0)
-                node->setInt(field, 0);
-        }
+        const auto [cursor, scroll] = positions(node);
+        if (node->getInt(QuillItem::colCursorPosition) != cursor)
+            node->setInt(QuillItem::colCursorPosition, cursor);
+        if (node->getInt(QuillItem::colScrollPosition) != scroll)
+            node->setInt(QuillItem::colScrollPosition, scroll);
         node = node->nextInBranch(top);
     }
     endUndoSeries();
     endEditTree(true);
+}
+
+void QuillData::resetPositions(QuillItem *branch)
+{
+    setPositionsOfBranch(branch, [](const QuillItem *) { return std::make_pair(0, 0); });
+}
+
+void QuillData::placePositionsAtEnd(QuillItem *branch)
+{
+    setPositionsOfBranch(branch, [](const QuillItem *theme) {
+        return std::make_pair(theme->getText(QuillItem::colText).size(), -1);
+    });
 }
 
 void QuillData::clearVisualItems()

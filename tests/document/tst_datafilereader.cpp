@@ -62,6 +62,9 @@ private slots:
     void pictureFolderLine_data();
     void pictureFolderLine();
     void documentSettingsCannotSetPrograms();
+    void textPositionsAfterALoad_data();
+    void textPositionsAfterALoad();
+    void branchLoadResetsThePositionsOfItsBranch();
     void duplicateSystemThemesAreRenamed();
     void secondTrashBecomesOrdinary();
     void insertedTrashJoinsTheTrash();
@@ -534,6 +537,57 @@ void TestDataFileReader::documentSettingsCannotSetPrograms()
     QCOMPARE(QmrTest::env().presenter.boxes.first().title, QStringLiteral("Errors in settings"));
     QVERIFY(QmrTest::env().presenter.boxes.first().text.contains(QLatin1String("DescriptionTab")));
     QCOMPARE(DocTest::childNames(doc->root()), QStringList({"Trash", "A"}));
+}
+
+void TestDataFileReader::textPositionsAfterALoad_data()
+{
+    QTest::addColumn<int>("goToEnd");
+    QTest::addColumn<QByteArray>("fileSetting");
+    QTest::addColumn<bool>("atStart");
+    QTest::newRow("texts open at their start") << 0 << QByteArray() << true;
+    QTest::newRow("texts open at their end") << 1 << QByteArray() << false;
+    QTest::newRow("the file's settings ask for the end") << 0 << QByteArray("DescriptionGoToEnd = 1") << false;
+    QTest::newRow("the file's settings ask for the start") << 1 << QByteArray("DescriptionGoToEnd = 0") << true;
+}
+
+void TestDataFileReader::textPositionsAfterALoad()
+{
+    QFETCH(int, goToEnd);
+    QFETCH(QByteArray, fileSetting);
+    QFETCH(bool, atStart);
+    Document doc(Kind::OfWindow);
+    doc.settings.setIValue(sidDescriptionGoToEnd, goToEnd);
+    QByteArray records = "\n<!--1-->A\nalpha text\n<!--2-->B\nbee\n<!--1-->C";
+    if (!fileSetting.isEmpty())
+        records = "\n<!--1-->__settings\n" + fileSetting + records;
+    QCOMPARE(loadBytes(*doc, dataFile(records)), int(Loaded));
+    QCOMPARE(doc.settings.iValue(sidDescriptionGoToEnd), atStart ? 0 : 1);
+    for (const char *name : {"A", "B", "C"}) {
+        QuillItem *theme = DocTest::findByName(*doc, QLatin1String(name));
+        QVERIFY(theme);
+        const int size = doc->getDescription(theme).size();
+        QCOMPARE(theme->getInt(QuillItem::colCursorPosition), atStart ? 0 : size);
+        QCOMPARE(theme->getInt(QuillItem::colScrollPosition), atStart ? 0 : -1);
+    }
+}
+
+// A load into a theme resets the themes its branch held already, too.
+void TestDataFileReader::branchLoadResetsThePositionsOfItsBranch()
+{
+    Document doc(Kind::OfWindow);
+    doc.settings.setIValue(sidDescriptionGoToEnd, 0);
+    QuillItem *parent = DocTest::appendTheme(*doc, doc->root(), QStringLiteral("parent"));
+    QuillItem *old = DocTest::appendTheme(*doc, parent, QStringLiteral("old"));
+    QuillItem *outside = DocTest::appendTheme(*doc, doc->root(), QStringLiteral("outside"));
+    for (QuillItem *theme : {old, outside})
+        theme->setIntUR(QuillItem::colCursorPosition, 4);
+    QCOMPARE(loadBytes(*doc, dataFile("\n<!--1-->new\nnew text"), QStringLiteral("other.qmr"), LoadIntoItem, parent),
+             int(Loaded));
+    QuillItem *loaded = DocTest::findByName(*doc, QStringLiteral("new"));
+    QVERIFY(loaded);
+    QCOMPARE(loaded->getInt(QuillItem::colCursorPosition), 0);
+    QCOMPARE(old->getInt(QuillItem::colCursorPosition), 0);
+    QCOMPARE(outside->getInt(QuillItem::colCursorPosition), 4);
 }
 
 void TestDataFileReader::duplicateSystemThemesAreRenamed()
