@@ -742,7 +742,7 @@ private:
     bool m_listenClipboardOn = false;
     QuillItem *m_listenTarget = nullptr;
     // Tells the target from a theme made later at the same address.
-    QDateTime m_listenTargetStamp;
+    quint64 m_listenTargetStamp = 0;
     QString m_listenTemplate;
     bool m_listenAtTop = false;
     bool m_listenPlainTextOnly = false;

@@ -129,7 +129,7 @@ int QuillData::setListenClipboard(bool on, QuillItem *target)
     // A link's own children would be data lost behind its mark: the mark takes them.
     QuillItem *mark = findMark(target);
     m_listenTarget = mark;
-    m_listenTargetStamp = mark ? mark->stamp() : QDateTime();
+    m_listenTargetStamp = mark ? mark->stamp() : 0;
     // Only a document whose mode is on hears the clipboard at all.
     if (!m_clipboardConnection) {
         if (QClipboard *clipboard = systemClipboard()) {

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <atomic>
+
 namespace {
 
 bool notEmptyBranchReported = false;
@@ -83,8 +85,10 @@ QuillItem::~QuillItem()
 
 void QuillItem::reset()
 {
-    // In universal time: the local time zone is looked up on disk each time.
-    m_stamp = QDateTime::currentDateTimeUtc();
+    // A count, not a time: two themes made in the same millisecond differ
+    // too, and a load of many themes reads no clock for each.
+    static std::atomic<quint64> made{0};
+    m_stamp = ++made;
     m_owner = nullptr;
     m_parent = nullptr;
     m_viewRow = nullptr;

@@ -67,7 +67,8 @@ public:
 
     void reset();
 
-    QDateTime stamp() const { return m_stamp; }
+    // Tells this theme from one made later at the same address.
+    quint64 stamp() const { return m_stamp; }
     QuillData *owner() const { return m_owner; }
     QuillItem *parent() const { return m_parent; }
 
@@ -163,7 +164,7 @@ private:
     bool canTakeAsChild(const QuillItem *child) const;
     void adoptBranch(QuillData *owner);
 
-    QDateTime m_stamp;
+    quint64 m_stamp = 0;
     QuillData *m_owner = nullptr;
     QuillItem *m_parent = nullptr;
     QuillItem *m_firstChild = nullptr;

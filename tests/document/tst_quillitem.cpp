@@ -56,6 +56,7 @@ private slots:
     void tableRecordAccessors();
     void destroyingAThemeWithChildrenReportsOnce();
     void destroyedThemeIsNoLongerLastTouched();
+    void themesMadeTogetherHaveTheirOwnStamps();
     void destroyedThemeLeavesEveryUnit_data();
     void destroyedThemeLeavesEveryUnit();
 };
@@ -498,6 +499,27 @@ void TestQuillItem::destroyingAThemeWithChildrenReportsOnce()
     }
     QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
     QCOMPARE(QmrTest::env().presenter.boxes.at(0).text, QStringLiteral("Will be deleted not empty branch(s)"));
+}
+
+// The clipboard's listening tells its target from a theme made later at the
+// same address by the stamp: themes made in one instant must differ.
+void TestQuillItem::themesMadeTogetherHaveTheirOwnStamps()
+{
+    Fixture f;
+    QSet<quint64> stamps;
+    QuillItem *first = f.doc.newItem();
+    const quint64 stamp = first->stamp();
+    stamps.insert(stamp);
+    first->setIntUR(QuillItem::colCursorPosition, 3);
+    first->setTextUR(QuillItem::colName, QStringLiteral("renamed"));
+    QCOMPARE(first->stamp(), stamp);
+    delete first;
+    for (int i = 0; i < 100; ++i) {
+        QuillItem *made = f.doc.newItem();
+        stamps.insert(made->stamp());
+        delete made;
+    }
+    QCOMPARE(stamps.size(), 101);
 }
 
 void TestQuillItem::destroyedThemeIsNoLongerLastTouched()
