@@ -308,6 +308,9 @@ QString QuillData::themeHeaderLine(QuillItem *theme, int level, const MarkedTree
         return mode ? mode->heading(theme, name, branchRoot) : name;
     if (flags & WritePalm)
         return name + lineFeed + tag;
+    // Never null; without a tag the name itself, not a copy of it.
+    if (tag.isEmpty() && !name.isNull())
+        return name;
     return QString(QLatin1String("")) + tag + name;
 }
 
