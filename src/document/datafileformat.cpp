@@ -656,12 +656,12 @@ QString crcLineFor(const QByteArray &bytes)
     return crcLineOf(crc32(bytes.constData(), bytes.size()));
 }
 
-ChecksummingDevice::ChecksummingDevice(QIODevice &target) : m_target(target) {}
+ChecksummingDevice::ChecksummingDevice(QIODevice &target, bool summing) : m_target(target), m_summing(summing) {}
 
 bool ChecksummingDevice::checksumSoFar(quint32 *crc) const
 {
     *crc = m_crc;
-    return !m_failed;
+    return m_summing && !m_failed;
 }
 
 qint64 ChecksummingDevice::readData(char *data, qint64 maxSize)
@@ -680,7 +680,8 @@ qint64 ChecksummingDevice::writeData(const char *data, qint64 length)
         m_failed = true;
         return -1;
     }
-    m_crc = crc32(data, length, m_crc);
+    if (m_summing)
+        m_crc = crc32(data, length, m_crc);
     return length;
 }
 

@@ -224,13 +224,14 @@ public:
     virtual bool checksumSoFar(quint32 *crc) const = 0;
 };
 
-// Passes every byte written to it on to another device, with its CRC. The
+// Passes every byte written to it on to another device, with its CRC where
+// `summing` asks for it (a text that gets no CRC line needs none). The
 // position is the count of bytes passed on; a write that the other device
 // does not take whole fails, and so do all after it.
 class ChecksummingDevice : public QIODevice, public RunningChecksum
 {
 public:
-    explicit ChecksummingDevice(QIODevice &target);
+    explicit ChecksummingDevice(QIODevice &target, bool summing = true);
     bool checksumSoFar(quint32 *crc) const override;
     bool failed() const { return m_failed; }
 
@@ -240,6 +241,7 @@ protected:
 
 private:
     QIODevice &m_target;
+    const bool m_summing;
     quint32 m_crc = 0;
     bool m_failed = false;
 };

@@ -385,13 +385,13 @@ int QuillData::saveDataToFile(const QString &path, int flags, const QString &cod
         reportWriteFailure(mainWindow(), log, name);
         return WriteErrorBit;
     }
-    ChecksummingDevice device(file);
-    device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    QTextStream stream(&device);
-    QString codec = codecName;
     const bool writeHeader = !(flags & writeExportPages);
     const bool writeCrc =
         !(flags & (WriteHtml | WritePalm | WriteOnlyText | WriteWithoutTree | WriteWithoutLastLeaves));
+    ChecksummingDevice device(file, writeCrc);
+    device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    QTextStream stream(&device);
+    QString codec = codecName;
     const int result = saveDataToStream(stream, current ? current : m_root, markedList, flags, progressBar, log, name,
                                         nullptr, writeHeader, codec, markedList != nullptr, writeCrc, false);
     stream.flush();

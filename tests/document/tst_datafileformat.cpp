@@ -551,6 +551,15 @@ void TestDataFileFormat::crcLineFromTheRunningChecksum()
     QCOMPARE(crc, DataFileTest::bitwiseCrc32(target.data()));
     QVERIFY(QmrTest::env().services.syslog.isEmpty());
 
+    // A device that does not sum has no figure to give.
+    QBuffer plainTarget;
+    plainTarget.open(QIODevice::WriteOnly);
+    ChecksummingDevice plain(plainTarget, false);
+    QVERIFY(plain.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QCOMPARE(plain.write("abc", 3), qint64(3));
+    QCOMPARE(plainTarget.data(), QByteArray("abc"));
+    QVERIFY(!plain.checksumSoFar(&crc));
+
     // Nothing written: no line, and the error is told.
     QBuffer emptyTarget;
     emptyTarget.open(QIODevice::WriteOnly);
