@@ -179,6 +179,7 @@ bool QuillData::moveItem(QuillItem *theme, QuillItem *after)
         assertReport(false, 18015, QStringLiteral("LinkListView::moveItem"));
         return false;
     }
+    theme->prefetchNeighbours(after);
     QuillItem *fromParent = theme->parent();
     QuillItem *toParent = after->parent();
     // There is no place after a detached theme, nor inside the moved branch.

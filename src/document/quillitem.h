@@ -133,6 +133,8 @@ public:
     void insert(QuillItem *child);
     void takeItem(QuillItem *child);
     void moveItem(QuillItem *after);
+    // Starts loading what a move after `after` links.
+    void prefetchNeighbours(const QuillItem *after) const;
 
     // Table record
     TableData *createTableData();
@@ -157,8 +159,6 @@ private:
     // The sibling list: O(1) insert, take and neighbour steps.
     void linkChild(QuillItem *child, QuillItem *after);
     void unlinkChild(QuillItem *child);
-    // Starts loading what a move after `after` links.
-    void prefetchNeighbours(const QuillItem *after) const;
     int indexOfChild(const QuillItem *child) const;
     void rememberCursor(const QuillItem *node, int index) const;
     bool canTakeAsChild(const QuillItem *child) const;
