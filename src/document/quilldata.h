@@ -118,6 +118,9 @@ public:
     void setSystemThemesEnabled(bool on);
     int itemCounter() const { return m_itemCounter; }
     int formatVersion() const { return m_formatVersion; }
+    // Whether the data file the last loadData read ended in a CRC line that
+    // matches its bytes: 1 it did, 0 it did not, -1 the load never got to look.
+    int lastFileCrc() const { return m_lastFileCrc; }
 
     // Reset
     void initPermanent();
@@ -663,6 +666,7 @@ private:
     QPointer<QWidget> m_mainWindow;
     MLStorage m_storage;
     int m_formatVersion = 0;
+    int m_lastFileCrc = -1;
     int m_deleteLinksAnswer = 0;
     QString m_reminderThemeName;
     QString m_settingsThemeName;

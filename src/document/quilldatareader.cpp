@@ -366,6 +366,7 @@ QTextCodec *QuillData::askCodecForFile(const QString &fileName, int flags, const
 int QuillData::loadData(const QString &fileName, QuillItem *parent, int flags, QProgressBar *progressBar,
                         QuillItem *other, bool silent)
 {
+    m_lastFileCrc = -1;
     if (fileName.isEmpty())
         return LoadNothingRead;
     QFile file(fileName);
@@ -401,8 +402,10 @@ int QuillData::loadData(const QString &fileName, QuillItem *parent, int flags, Q
         return loadDirListing(fileName, bytes, modified, parent, progressBar, other);
     bool crcOk = true;
     bool hasCrcLine = false;
-    if (dataFile)
+    if (dataFile) {
         crcOk = checkCrcBytes(bytes, &hasCrcLine);
+        m_lastFileCrc = crcOk ? 1 : 0;
+    }
     QDateTime fileTime = modified;
     bool restoreView = true;
     if (dataFile)
@@ -485,6 +488,7 @@ int QuillData::loadScannedFile(DataFileScan &scan, const QString &fileName, cons
     warnAboutFormatVersion(scan.header().formatVersion, m_settings != nullptr);
     m_formatVersion = scan.header().formatVersion;
     adoptNamedCodec(scan.codec());
+    m_lastFileCrc = scan.crcOk() ? 1 : 0;
     if (!scan.tableHeaders().isNull())
         mergeTableHeaders(scan.tableHeaders());
     if (!scan.pictureDirName().isNull())

@@ -86,6 +86,10 @@ bool DocumentFile::isDamagedDataFile(const QString &path) const
 {
     if (m_host.documentFormatVersion() < firstEscapedFormatVersion)
         return false;
+    // The load has just read and summed the same bytes.
+    const int checked = m_host.documentFileCrc();
+    if (checked >= 0)
+        return checked == 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return true;

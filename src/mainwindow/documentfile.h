@@ -30,6 +30,9 @@ public:
     virtual int loadDocument(const QString &path, int loadFlags) = 0;
     // The format version the last load found.
     virtual int documentFormatVersion() const = 0;
+    // Whether the file the last load read ended in a matching CRC line: 1, 0,
+    // or -1 when the load cannot tell and the file is read again to see.
+    virtual int documentFileCrc() const { return -1; }
     // Stores the shown editor's text into the current theme.
     virtual void storeEditedText() = 0;
     // Lets every Leaf window ask whether to save its text, and store it.

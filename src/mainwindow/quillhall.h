@@ -202,6 +202,7 @@ public:
                       const QString &codecName, bool appendCrc) override;
     int loadDocument(const QString &path, int loadFlags) override;
     int documentFormatVersion() const override;
+    int documentFileCrc() const override;
     void storeEditedText() override { storeMainText1(true); }
     void flushLeafWindows() override;
     void rememberRecentFile(const QString &path) override;

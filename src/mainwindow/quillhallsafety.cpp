@@ -127,6 +127,12 @@ int Quillhall::loadDocument(const QString &path, int loadFlags)
     return result;
 }
 
+int Quillhall::documentFileCrc() const
+{
+    QuillData *data = m_tree->quillData();
+    return data ? data->lastFileCrc() : -1;
+}
+
 int Quillhall::documentFormatVersion() const
 {
     QuillData *data = m_tree->quillData();

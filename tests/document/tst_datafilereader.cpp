@@ -1,5 +1,6 @@
 #include "datafiletesthelpers.h"
 
+#include "datafilescan.h"
 #include "recordingreminder.h"
 #include "undoredo.h"
 
@@ -62,6 +63,8 @@ private slots:
     void pictureFolderLine_data();
     void pictureFolderLine();
     void documentSettingsCannotSetPrograms();
+    void loadTellsWhetherTheCrcMatched_data();
+    void loadTellsWhetherTheCrcMatched();
     void textPositionsAfterALoad_data();
     void textPositionsAfterALoad();
     void branchLoadResetsThePositionsOfItsBranch();
@@ -537,6 +540,42 @@ void TestDataFileReader::documentSettingsCannotSetPrograms()
     QCOMPARE(QmrTest::env().presenter.boxes.first().title, QStringLiteral("Errors in settings"));
     QVERIFY(QmrTest::env().presenter.boxes.first().text.contains(QLatin1String("DescriptionTab")));
     QCOMPARE(DocTest::childNames(doc->root()), QStringList({"Trash", "A"}));
+}
+
+void TestDataFileReader::loadTellsWhetherTheCrcMatched_data()
+{
+    QTest::addColumn<QByteArray>("damage");
+    QTest::addColumn<int>("pieceSize");
+    QTest::addColumn<int>("crc");
+    for (const int pieceSize : {DataFileScan::pieceSize(), 0}) {
+        const char *reading = pieceSize == 0 ? "read whole" : "read in pieces";
+        QTest::addRow("sound, %s", reading) << QByteArray() << pieceSize << 1;
+        QTest::addRow("a changed byte, %s", reading) << QByteArray("changed") << pieceSize << 0;
+        QTest::addRow("no CRC line, %s", reading) << QByteArray("cut") << pieceSize << 0;
+        QTest::addRow("no file, %s", reading) << QByteArray("missing") << pieceSize << -1;
+    }
+}
+
+void TestDataFileReader::loadTellsWhetherTheCrcMatched()
+{
+    QFETCH(QByteArray, damage);
+    QFETCH(int, pieceSize);
+    QFETCH(int, crc);
+    const int usualPieceSize = DataFileScan::pieceSize();
+    DataFileScan::setPieceSize(pieceSize);
+    Document doc;
+    QByteArray bytes = dataFile("\n<!--1-->A\nalpha");
+    if (damage == "changed")
+        bytes.replace("alpha", "ALPHA");
+    else if (damage == "cut")
+        bytes.chop(crcLineLength);
+    const QString path = writeBytes(QStringLiteral("crc.qmr"), bytes);
+    // A sound load before, so that the verdict is the last load's own.
+    QCOMPARE(loadBytes(*doc, dataFile("\n<!--1-->before")), int(Loaded));
+    QCOMPARE(doc->lastFileCrc(), 1);
+    doc->loadData(damage == "missing" ? path + QStringLiteral(".gone") : path, nullptr, 0, nullptr, nullptr, true);
+    DataFileScan::setPieceSize(usualPieceSize);
+    QCOMPARE(doc->lastFileCrc(), crc);
 }
 
 void TestDataFileReader::textPositionsAfterALoad_data()

@@ -113,6 +113,9 @@ public:
         return doc->loadData(path, doc->root(), loadFlags, nullptr, nullptr, false);
     }
     int documentFormatVersion() const override { return doc->formatVersion(); }
+    // As the main window does: the load's own finding, not a second read of the file.
+    int documentFileCrc() const override { return crcFromLoad ? doc->lastFileCrc() : -1; }
+    bool crcFromLoad = false;
     void flushLeafWindows() override { ++leafFlushes; }
     void rememberRecentFile(const QString &path) override { recents.append(path); }
     void makeBackup() override

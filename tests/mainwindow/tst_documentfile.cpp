@@ -177,10 +177,17 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("replaced");
         QTest::addColumn<int>("saveAsRuns");
-        for (const char *damage : {"wrong CRC", "CRC line cut off", "load failed"}) {
-            QTest::addRow("%s, cancelled", damage) << QByteArray(damage) << int(CancelButton) << false << 0;
-            QTest::addRow("%s, save as", damage) << QByteArray(damage) << int(SaveAsButton) << false << 1;
-            QTest::addRow("%s, replaced", damage) << QByteArray(damage) << int(ReplaceButton) << true << 0;
+        QTest::addColumn<bool>("crcFromLoad");
+        for (const bool fromLoad : {false, true}) {
+            const char *source = fromLoad ? "the load's CRC" : "the file read again";
+            for (const char *damage : {"wrong CRC", "CRC line cut off", "load failed"}) {
+                QTest::addRow("%s, cancelled, %s", damage, source)
+                    << QByteArray(damage) << int(CancelButton) << false << 0 << fromLoad;
+                QTest::addRow("%s, save as, %s", damage, source)
+                    << QByteArray(damage) << int(SaveAsButton) << false << 1 << fromLoad;
+                QTest::addRow("%s, replaced, %s", damage, source)
+                    << QByteArray(damage) << int(ReplaceButton) << true << 0 << fromLoad;
+            }
         }
     }
     void damagedFileIsNotOverwrittenWithoutAsking()
@@ -189,6 +196,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, replaced);
         QFETCH(int, saveAsRuns);
+        QFETCH(bool, crcFromLoad);
         QByteArray bytes = m_oldBytes;
         if (damage == "wrong CRC")
             bytes.replace("first text", "first TEXT");
@@ -198,6 +206,7 @@ private slots:
             bytes = "<!--|FormatVersion=15-->\n<!--|DataLocale=\"UTF-8\"-->\nno theme follows";
         writeFile(m_path, bytes);
         SafetyWindow window;
+        window.crcFromLoad = crcFromLoad;
         window.file.load(m_path, 0, true);
         QVERIFY(window.file.loadedWithErrors());
         QCOMPARE(window.file.path(), m_path);
@@ -220,9 +229,17 @@ private slots:
         QVERIFY(QmrTest::env().presenter.boxes.isEmpty());
     }
 
+    void soundFileSavesWithoutAsking_data()
+    {
+        QTest::addColumn<bool>("crcFromLoad");
+        QTest::newRow("the file read again") << false;
+        QTest::newRow("the load's CRC") << true;
+    }
     void soundFileSavesWithoutAsking()
     {
+        QFETCH(bool, crcFromLoad);
         SafetyWindow window;
+        window.crcFromLoad = crcFromLoad;
         QCOMPARE(window.file.load(m_path, 0, true), int(Loaded));
         QVERIFY(!window.file.loadedWithErrors());
         QVERIFY(window.loadedWhileBusy);
