@@ -62,27 +62,32 @@ Environment &environment()
     return *made;
 }
 
-// The document written to a device, with or without a byte order mark: the
-// first goes straight from the texts to UTF-8 bytes, the second through the
-// stream and its codec. Both must hold the same bytes after the mark.
+// The document written to a device, as a data file and as an HTML page,
+// with or without a byte order mark: the first goes straight from the texts
+// to UTF-8 bytes, the second through the stream and its codec. Both must hold
+// the same bytes after the mark.
 void checkDeviceWrites(QuillData &document)
 {
-    QByteArray written[2];
-    for (const bool mark : {false, true}) {
-        QBuffer buffer;
-        buffer.open(QIODevice::ReadWrite);
-        QTextStream stream(&buffer);
-        stream.setGenerateByteOrderMark(mark);
-        QString codecName = QStringLiteral("UTF-8");
-        document.saveDataToStream(stream, document.root(), nullptr, 0, nullptr, nullptr,
-                                  QStringLiteral("BUFFER file"), nullptr, true, codecName, false, false, false);
-        stream.flush();
-        written[mark] = mark ? buffer.data().mid(3) : buffer.data();
-    }
-    if (written[0] != written[1]) {
-        std::fprintf(stderr, "the bytes written straight differ from the stream's:\n%s\n--- the stream's:\n%s\n",
-                     written[0].constData(), written[1].constData());
-        std::abort();
+    for (const int flags : {0, int(WriteHtml)}) {
+        QByteArray written[2];
+        for (const bool mark : {false, true}) {
+            QBuffer buffer;
+            buffer.open(QIODevice::ReadWrite);
+            QTextStream stream(&buffer);
+            stream.setGenerateByteOrderMark(mark);
+            QString codecName = QStringLiteral("UTF-8");
+            document.saveDataToStream(stream, document.root(), nullptr, flags, nullptr, nullptr,
+                                      QStringLiteral("BUFFER file"), nullptr, flags == 0, codecName, false, false,
+                                      false);
+            stream.flush();
+            written[mark] = mark ? buffer.data().mid(3) : buffer.data();
+        }
+        if (written[0] != written[1]) {
+            std::fprintf(stderr,
+                         "flags %d: the bytes written straight differ from the stream's:\n%s\n--- the stream's:\n%s\n",
+                         flags, written[0].constData(), written[1].constData());
+            std::abort();
+        }
     }
 }
 

@@ -729,6 +729,9 @@ int writeCrcLine(QTextStream &stream)
         if (streamHasData(stream))
             stream << lineFeed;
         stream.flush();
+        // A device that refuses the bytes is the caller's write error to report.
+        if (stream.status() == QTextStream::WriteFailed)
+            return 1;
         const auto *running = dynamic_cast<const RunningChecksum *>(device);
         quint32 crc = 0;
         if (running && running->checksumSoFar(&crc)) {
@@ -738,7 +741,7 @@ int writeCrcLine(QTextStream &stream)
             }
             stream << crcLineOf(crc);
             stream.flush();
-            return 0;
+            return stream.status() == QTextStream::WriteFailed ? 1 : 0;
         }
         const qint64 end = device->pos();
         if (!device->isReadable() || device->isSequential() || !device->seek(0)) {
@@ -760,7 +763,7 @@ int writeCrcLine(QTextStream &stream)
     bytes.clear();
     stream << line;
     stream.flush();
-    return 0;
+    return stream.status() == QTextStream::WriteFailed ? 1 : 0;
 }
 
 bool checkCrcLine(QTextStream &stream, bool *hasLine)
@@ -897,7 +900,7 @@ bool Utf8DataSink::append(const QString &text, bool doubleHashes)
     if (needed > std::numeric_limits<int>::max() / 2)
         return false;
     if (needed > m_bytes.size())
-        m_bytes.resize(int(qMax(needed, qint64(m_bytes.size()) * 2)));
+        m_bytes.resize(int(qMin(qMax(needed, qint64(m_bytes.size()) * 2), qint64(std::numeric_limits<int>::max() / 2))));
     const int written =
         encodeUtf8(text.utf16(), size, doubleHashes, reinterpret_cast<uchar *>(m_bytes.data()) + m_used);
     if (written < 0)

@@ -205,6 +205,8 @@ bool checkCrcBytes(const QByteArray &bytes, bool *hasLine);
 bool storedCrc(const char *tail, int size, quint32 *stored, bool *hasLine);
 // Writes the closing CRC line over all the stream's device holds: a device
 // that keeps a RunningChecksum gives its figure, any other is read back.
+// 0 written; -1 no line could be made (and the user is told); 1 the device
+// refused the bytes, which the caller reports as its write error.
 int writeCrcLine(QTextStream &stream);
 bool checkCrcLine(QTextStream &stream, bool *hasLine);
 // Escapes the text for the stream's codec and writes it: 0, 2 when it wrote

@@ -517,8 +517,15 @@ int DataFileWriter::write(QuillItem *current, const MarkedTreeItemList *markedLi
     int result = m_result;
     if (m_references)
         result |= WriteReferencesBit;
-    if (writeCrc && (result & ~WriteReferencesBit) == 0 && writeCrcLine(m_stream) != 0)
-        result = WriteDataLost;
+    if (writeCrc && (result & ~WriteReferencesBit) == 0) {
+        const int crcLine = writeCrcLine(m_stream);
+        if (crcLine > 0) {
+            stopOnWriteError();
+            result |= WriteErrorBit;
+        } else if (crcLine < 0) {
+            result = WriteDataLost;
+        }
+    }
     return result;
 }
 

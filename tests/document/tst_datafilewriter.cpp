@@ -88,6 +88,7 @@ private slots:
     void writeErrors();
     void deviceFillingUpDuringTheRecords_data();
     void deviceFillingUpDuringTheRecords();
+    void deviceFullBeforeTheCrcLine();
     void fileBytesAreTheTextInMemory_data();
     void fileBytesAreTheTextInMemory();
     void dateGroups_data();
@@ -493,6 +494,27 @@ void TestDataFileWriter::deviceFillingUpDuringTheRecords()
                                    nullptr, false, codec, false, false, false),
              int(WriteErrorBit));
     QCOMPARE(boxesWith(QStringLiteral("Error writing file\nfilling.qmr")), 1);
+}
+
+// The records fit, the line before the CRC line does not: a write error like
+// any other, never a CRC line read back from a device that cannot be read.
+void TestDataFileWriter::deviceFullBeforeTheCrcLine()
+{
+    Document doc;
+    userTheme(*doc, doc->root(), QStringLiteral("A"), QStringLiteral("text of A"));
+    const QByteArray body = branchBytes(*doc, doc->root(), 0);
+    FillingDevice target(body.size());
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    ChecksummingDevice device(target);
+    QVERIFY(device.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QTextStream stream(&device);
+    QString codec;
+    QmrTest::env().clearRecords();
+    QCOMPARE(doc->saveDataToStream(stream, doc->root(), nullptr, 0, nullptr, nullptr, QStringLiteral("full.qmr"),
+                                   nullptr, false, codec, false, true, false),
+             int(WriteErrorBit));
+    QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
+    QCOMPARE(boxesWith(QStringLiteral("Error writing file\nfull.qmr")), 1);
 }
 
 void TestDataFileWriter::fileBytesAreTheTextInMemory_data()
