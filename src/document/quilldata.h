@@ -239,8 +239,6 @@ public:
     void resetPositions(QuillItem *branch);
     // Each text of the branch opens at its end, as a load leaves it.
     void placePositionsAtEnd(QuillItem *branch);
-    // What resetPositions does for one theme; the reader and the folder import use it too.
-    void resetPositionsOf(QuillItem *theme);
     // Working values of an export: never recorded and never a modification.
     void setExportSequenceNumber(QuillItem *theme, int number);
     void setExportSiblingNumber(QuillItem *theme, int number);

@@ -267,17 +267,6 @@ void QuillData::setScrollDescriptionPosition(QuillItem *theme, int position)
     endEditTree(false);
 }
 
-void QuillData::resetPositionsOf(QuillItem *theme)
-{
-    QuillItem *mark = findMark(theme);
-    if (!mark)
-        return;
-    beginEditTree();
-    setIntIfChanged(mark, QuillItem::colCursorPosition, 0);
-    setIntIfChanged(mark, QuillItem::colScrollPosition, 0);
-    endEditTree(true);
-}
-
 void QuillData::setExportSequenceNumber(QuillItem *theme, int number)
 {
     if (theme)

@@ -720,9 +720,10 @@ bool DataFileReader::run(DataRecords &records, const QString &anyText, bool crcO
     forgetLeftThemes(m_session.destroyed());
     debugLog(QStringLiteral("end integrate"));
     // The file's own settings theme may have changed where texts open.
-    if (textsOpenAtStart() && !m_textsAtStart)
+    const bool atStart = textsOpenAtStart();
+    if (atStart && !m_textsAtStart)
         m_doc.resetPositions(m_target);
-    else if (!textsOpenAtStart() && m_textsAtStart)
+    else if (!atStart && m_textsAtStart)
         m_doc.placePositionsAtEnd(m_target);
     debugLog(QStringLiteral("end load data from stream 3"));
     m_doc.setLoading(false);

@@ -605,7 +605,6 @@ void QuillItem::moveItem(QuillItem *after)
         assertReport(false, 24010, QStringLiteral("moveItem"));
         return;
     }
-    prefetchNeighbours(after);
     if (!m_parent || !after->m_parent || after == this || isAncestorOf(after)) {
         assertReport(false, 24011, QStringLiteral("moveItem 2"));
         return;
