@@ -1,5 +1,6 @@
 #include "replacingfile.h"
 
+#include "checksums.h"
 #include "leftoverfiles.h"
 #include "textutils.h"
 
@@ -283,11 +284,18 @@ qint64 WriteThroughBuffer::writeData(const char *data, qint64 length)
     }
     m_chunk.append(data, int(length));
     m_passed += length;
+    m_crc = crc32(data, length, m_crc);
     if (m_chunk.size() >= handOverSize) {
         hand(m_chunk);
         m_chunk.clear();
     }
     return written;
+}
+
+bool WriteThroughBuffer::checksumSoFar(quint32 *crc) const
+{
+    *crc = m_crc;
+    return !m_diverged && m_passed == size();
 }
 
 void WriteThroughBuffer::hand(const QByteArray &chunk)

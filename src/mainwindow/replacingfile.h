@@ -6,6 +6,8 @@
 // program's saves go through it: the document and its exports, the side
 // files and the backup copies.
 
+#include "datafileformat.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QString>
@@ -81,15 +83,19 @@ private:
 
 // Memory that a writer writes into and that passes the bytes on to the
 // temporary file as they come, from a thread of its own: the disk works while
-// the writer does, and the writer can still read its text back (for the CRC
-// line). Nothing else may use the file until finish() has returned.
-class WriteThroughBuffer : public QBuffer
+// the writer does, and the writer can still read its text back. The CRC of
+// what it passed on is kept as it comes, so that the CRC line reads nothing
+// back while the bytes were all appended. Nothing else may use the file until
+// finish() has returned.
+class WriteThroughBuffer : public QBuffer, public RunningChecksum
 {
 public:
     explicit WriteThroughBuffer(ReplacingFile &file);
     ~WriteThroughBuffer() override;
     WriteThroughBuffer(const WriteThroughBuffer &) = delete;
     WriteThroughBuffer &operator=(const WriteThroughBuffer &) = delete;
+
+    bool checksumSoFar(quint32 *crc) const override;
 
     // Waits until the file holds all that the buffer does; false when a
     // write failed (the file tells the step).
@@ -105,6 +111,7 @@ private:
 
     ReplacingFile &m_file;
     qint64 m_passed = 0;
+    quint32 m_crc = 0;
     // A write that did not append: the file is written anew at the end.
     bool m_diverged = false;
     QByteArray m_chunk;

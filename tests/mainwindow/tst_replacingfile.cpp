@@ -1,5 +1,6 @@
 #include "qmrtest.h"
 
+#include "checksums.h"
 #include "filetesthelpers.h"
 #include "injectedfault.h"
 #include "leftoverfiles.h"
@@ -213,6 +214,11 @@ private slots:
             QVERIFY(buffer.seek(buffer.size()));
             buffer.write("end");
         }
+        // The running CRC stands only for bytes that were all appended.
+        quint32 crc = 0;
+        QCOMPARE(buffer.checksumSoFar(&crc), !overwrite);
+        if (!overwrite)
+            QCOMPARE(crc, crc32(buffer.data().constData(), buffer.size()));
         QVERIFY(buffer.finish());
         QVERIFY(file.commit());
         QCOMPARE(readAll(m_target), buffer.data());
