@@ -427,6 +427,10 @@ int QuillData::loadData(const QString &fileName, QuillItem *parent, int flags, Q
     QTextCodec *codec = codecForFile(fileName, flags, bytes, header.hasLocaleLine, header.codecName, &asked);
     if (!codec)
         return LoadNothingRead;
+    // The CRC line is a tail of bytes: cut before decoding, since a damaged
+    // line need not decode to as many characters as it has bytes.
+    if (hasCrcLine)
+        bytes.chop(crcLineLength);
     int invalid = 0;
     QString text = decodedText(codec, bytes, dataFile ? &invalid : nullptr);
     if (invalid > 0) {
@@ -467,8 +471,6 @@ int QuillData::loadData(const QString &fileName, QuillItem *parent, int flags, Q
             return LoadFailed;
         }
     }
-    if (hasCrcLine)
-        text.chop(crcLineLength);
     text.remove(0, recordsStart);
     debugLog(QStringLiteral("LoadDataFromStream"));
     if (!loadDataFromStream(text, parent, flags, progressBar, fileTime, fileName, crcOk, other, restoreView, nullptr,

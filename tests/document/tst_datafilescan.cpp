@@ -238,6 +238,10 @@ void TestDataFileScan::piecesLoadAsTheWholeFile_data()
     QTest::newRow("unknown character set")
         << withCrcLine("<!--|FormatVersion=15-->\n<!--|DataLocale=\"NoSuchSet\"-->\n<!--0-->R\n<!--1-->A")
         << int(Kind::OfWindow) << 0 << QStringList{QStringLiteral("UTF-8")};
+    // Read whole, the damaged line was cut as characters, taking the end of the last text with it.
+    QTest::newRow("a damaged CRC line with a character of three bytes")
+        << QByteArray(utf8Header + "<!--0-->R\n<!--1-->A\ntext/\n<!--|CRC=c\xEF\xBB\xBF" "e0dd") << int(Kind::OfWindow)
+        << 0 << QStringList();
     QTest::newRow("no root record") << withCrcLine(utf8Header + "<!--1-->A") << int(Kind::OfWindow) << 0
                                     << QStringList();
     QTest::newRow("old format without lines 1 and 2") << QByteArray("<!--0-->R\n<!--1-->A\n# text")
