@@ -8,6 +8,7 @@
 #include "qmrtest.h"
 
 #include "datafileformat.h"
+#include "datafilescan.h"
 #include "documenttesthelpers.h"
 #include "quilldata.h"
 #include "settings.h"
@@ -200,5 +201,15 @@ inline void makeLink(QuillData &doc, QuillItem *mark, QuillItem *link)
     }
     doc.setMarkLinkId(link, doc.storage().insert(link, nullptr, -number));
 }
+
+// The pieces are as large as a reader takes them by default, unless a test says otherwise.
+struct PieceSize
+{
+    explicit PieceSize(int bytes) : m_before(DataFileScan::pieceSize()) { DataFileScan::setPieceSize(bytes); }
+    ~PieceSize() { DataFileScan::setPieceSize(m_before); }
+
+private:
+    int m_before;
+};
 
 } // namespace DataFileTest

@@ -561,8 +561,7 @@ void TestDataFileReader::loadTellsWhetherTheCrcMatched()
     QFETCH(QByteArray, damage);
     QFETCH(int, pieceSize);
     QFETCH(int, crc);
-    const int usualPieceSize = DataFileScan::pieceSize();
-    DataFileScan::setPieceSize(pieceSize);
+    const PieceSize pieces(pieceSize);
     Document doc;
     QByteArray bytes = dataFile("\n<!--1-->A\nalpha");
     if (damage == "changed")
@@ -574,7 +573,6 @@ void TestDataFileReader::loadTellsWhetherTheCrcMatched()
     QCOMPARE(loadBytes(*doc, dataFile("\n<!--1-->before")), int(Loaded));
     QCOMPARE(doc->lastFileCrc(), 1);
     doc->loadData(damage == "missing" ? path + QStringLiteral(".gone") : path, nullptr, 0, nullptr, nullptr, true);
-    DataFileScan::setPieceSize(usualPieceSize);
     QCOMPARE(doc->lastFileCrc(), crc);
 }
 

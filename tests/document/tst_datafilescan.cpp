@@ -17,16 +17,6 @@ namespace {
 
 const QByteArray utf8Header("<!--|FormatVersion=15-->\n<!--|DataLocale=\"UTF-8\"-->\n<!--|TableHeaders=-->\n");
 
-// The pieces are as large as a reader takes them by default, unless a test says otherwise.
-struct PieceSize
-{
-    explicit PieceSize(int bytes) : m_before(DataFileScan::pieceSize()) { DataFileScan::setPieceSize(bytes); }
-    ~PieceSize() { DataFileScan::setPieceSize(m_before); }
-
-private:
-    int m_before;
-};
-
 // A System log line without the clock at its start.
 QStringList logWithoutClock()
 {

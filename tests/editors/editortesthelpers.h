@@ -18,6 +18,9 @@
 #include <QKeyEvent>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStringList>
@@ -99,16 +102,25 @@ protected:
     void keyPressEvent(QKeyEvent *event) override { keys << event->key(); }
 };
 
-// A small picture in the PNG format.
-inline QByteArray pngBytes(const QColor &color)
+// A picture in the PNG format, small unless a size is asked for.
+inline QByteArray pngBytes(const QColor &color, int width = 3, int height = 2)
 {
-    QImage image(3, 2, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// Writes the file, its folder made first.
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    file.write(bytes);
 }
 
 // The next colour dialog that opens chooses the colour; an invalid colour cancels it.
@@ -193,6 +205,23 @@ struct RichFixture
     std::unique_ptr<RichTextEditWrapper> wrapper;
     CorrectedRichTextEdit *editor = nullptr;
     std::unique_ptr<QSignalSpy> changes;
+};
+
+// A rich editor of a window whose data file is notes.qmr in a folder of its
+// own, named after the test and numbered; its pictures go to notes.files.
+struct PictureFolderFixture : RichFixture
+{
+    explicit PictureFolderFixture(const QString &name, int waitingTime = 0) : RichFixture(waitingTime)
+    {
+        folder = QmrTest::env().tempPath(QStringLiteral("%1-%2").arg(name).arg(++count));
+        QDir().mkpath(folder);
+        owner.dataFile = folder + QStringLiteral("/notes.qmr");
+        picturesFolder = folder + QStringLiteral("/notes.files");
+    }
+
+    static inline int count = 0;
+    QString folder;
+    QString picturesFolder;
 };
 
 } // namespace EditorTest

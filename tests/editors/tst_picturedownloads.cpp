@@ -15,20 +15,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-using EditorTest::RichFixture;
 
 namespace {
-
-QByteArray pngOf(int width, int height, const QColor &color)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // A small web server on 127.0.0.1 with the answers the tests need.
 class PictureServer : public QObject
@@ -74,7 +62,7 @@ private:
             return;
         }
         QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n";
-        QByteArray body = pngOf(30, 20, Qt::red);
+        QByteArray body = EditorTest::pngBytes(Qt::red, 30, 20);
         if (path.endsWith("/error.png")) {
             head = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n";
             body = "<html><body>No such picture</body></html>";
@@ -126,14 +114,10 @@ QSet<QString> filesBelow(const QString &folder)
     return files;
 }
 
-struct DownloadFixture : RichFixture
+struct DownloadFixture : EditorTest::PictureFolderFixture
 {
-    DownloadFixture()
+    DownloadFixture() : PictureFolderFixture(QStringLiteral("downloads"))
     {
-        folder = QmrTest::env().tempPath(QString("downloads-%1").arg(++count));
-        QDir().mkpath(folder);
-        owner.dataFile = folder + "/notes.qmr";
-        picturesFolder = folder + "/notes.files";
         showText("<p>ab</p>");
         dialog = std::make_unique<RichTextImageURLDialog>(editor);
         dialog->setBaseFolder(folder);
@@ -160,9 +144,6 @@ struct DownloadFixture : RichFixture
         dialog->setImage();
     }
 
-    static inline int count = 0;
-    QString folder;
-    QString picturesFolder;
     std::unique_ptr<RichTextImageURLDialog> dialog;
     QSet<QString> before;
 };
@@ -272,10 +253,7 @@ void TestPictureDownloads::answersThatAreNoPicture()
     QFETCH(QString, error);
     PictureServer server;
     const QString secret = QmrTest::env().tempPath("secret.png");
-    QFile secretFile(secret);
-    QVERIFY(secretFile.open(QIODevice::WriteOnly));
-    secretFile.write(pngOf(5, 5, Qt::black));
-    secretFile.close();
+    EditorTest::writeFile(secret, EditorTest::pngBytes(Qt::black, 5, 5));
     server.redirectTarget = QUrl::fromLocalFile(secret).toString();
     FileDownloader::setTransferTimeout(100);
     DownloadFixture f;

@@ -24,9 +24,8 @@ struct DialogAnswer
 
 void answerNextLinkDialog(DialogAnswer *answer, const QString &label, const QString &link)
 {
-    QTimer::singleShot(0, [=] {
-        auto *dialog = qobject_cast<RichTextURLPropertyDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
+    // A dialog that refuses the answer stays open, and the helper cancels it.
+    EditorTest::answerNextDialog<RichTextURLPropertyDialog>([=](RichTextURLPropertyDialog *dialog) {
         answer->shownLabel = dialog->labelEdit()->text();
         answer->shownLink = dialog->linkEdit()->text();
         if (!label.isNull())
@@ -35,8 +34,6 @@ void answerNextLinkDialog(DialogAnswer *answer, const QString &label, const QStr
             dialog->linkEdit()->setText(link);
         dialog->accept();
         answer->accepted = dialog->result() == QDialog::Accepted;
-        if (!answer->accepted)
-            dialog->reject();
     });
 }
 

@@ -13,29 +13,11 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 
+using EditorTest::pngBytes;
 using EditorTest::RichFixture;
+using EditorTest::writeFile;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(bytes);
-}
-
-// A picture of the size in the PNG format.
-QByteArray pngOf(int width, int height, const QColor &color)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // The names of the pictures of the document, in order.
 QStringList pictureNames(const QTextDocument *document)
@@ -51,27 +33,17 @@ QStringList pictureNames(const QTextDocument *document)
     return names;
 }
 
-// A rich editor of a window whose data file is notes.qmr in a folder of its own.
-struct PictureFixture : RichFixture
+// The editor of a window with a folder of its own, and pictures of a width in it.
+struct PictureFixture : EditorTest::PictureFolderFixture
 {
-    PictureFixture()
-    {
-        folder = QmrTest::env().tempPath(QString("pictures-%1").arg(++count));
-        QDir().mkpath(folder);
-        owner.dataFile = folder + "/notes.qmr";
-        picturesFolder = folder + "/notes.files";
-    }
+    PictureFixture() : PictureFolderFixture(QStringLiteral("pictures")) {}
 
     QString picture(const QString &name, int width = 40)
     {
         const QString path = picturesFolder + "/" + name;
-        writeFile(path, pngOf(width, 20, Qt::red));
+        writeFile(path, pngBytes(Qt::red, width, 20));
         return path;
     }
-
-    static inline int count = 0;
-    QString folder;
-    QString picturesFolder;
 };
 
 } // namespace
@@ -166,7 +138,7 @@ void TestRichPictures::integrateImages()
     const QString good = f.picture("good.png");
     const QString broken = f.picturesFolder + "/broken.png";
     writeFile(broken, "not a picture");
-    const QString data = "data:image/png;base64," + QString::fromLatin1(pngOf(2, 2, Qt::blue).toBase64());
+    const QString data = "data:image/png;base64," + QString::fromLatin1(pngBytes(Qt::blue, 2, 2).toBase64());
     f.showText(QString("<p><img src=\"%1\"><img src=\"\"><img src=\"%2/missing.png\"><img src=\"%3\">"
                        "<img src=\"%4\" width=\"7\"></p>")
                    .arg(data, f.picturesFolder, broken, good));
@@ -194,8 +166,8 @@ void TestRichPictures::imageFormatOfFile_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("format");
-    QTest::newRow("an upper-case suffix") << "PIC.PNG" << pngOf(3, 3, Qt::red) << "png";
-    QTest::newRow("a picture without suffix") << "picture" << pngOf(3, 3, Qt::red) << "png";
+    QTest::newRow("an upper-case suffix") << "PIC.PNG" << pngBytes(Qt::red, 3, 3) << "png";
+    QTest::newRow("a picture without suffix") << "picture" << pngBytes(Qt::red, 3, 3) << "png";
     QTest::newRow("no picture") << "text.png" << QByteArray("hello") << QString();
 }
 
@@ -380,7 +352,7 @@ void TestRichPictures::pictureFolderIsAFolder()
     QFETCH(bool, asked);
     PictureFixture f;
     const QString path = f.folder + "/" + folder + "/cat.png";
-    writeFile(path, pngOf(10, 10, Qt::green));
+    writeFile(path, pngBytes(Qt::green, 10, 10));
     f.showText("<p>ab</p>");
     EditorTest::answerNextDialog<RichTextImageURLDialog>([&](RichTextImageURLDialog *dialog) {
         QCOMPARE(dialog->picturesFolder(), f.picturesFolder);

@@ -209,7 +209,6 @@ void TestRichPropertyDialogs::blockDialogApplies_data()
     QTest::addColumn<int>("margin");
     QTest::addColumn<int>("indent");
     QTest::addColumn<QStringList>("blocks");
-    const QString wide = "2 0 0";
     QTest::newRow("standard inside one block changes nothing")
         << true << 1 << 2 << 0 << 0 << 0 << QStringList{"- 20 2", "- 20 2", "- 20 2"};
     QTest::newRow("standard from the middle of the first to the third")

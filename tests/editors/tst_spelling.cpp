@@ -13,6 +13,7 @@
 #include <QTextDocument>
 
 using EditorTest::RichFixture;
+using EditorTest::writeFile;
 
 Q_DECLARE_METATYPE(WordCheck)
 
@@ -24,13 +25,6 @@ QString dictionaryFolder()
     const QString folder = applicationFolder() + "/dic";
     QDir().mkpath(folder);
     return folder;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(bytes);
 }
 
 // "name.spell=bytes" and "name.ab=bytes" entries, written into the dictionary folder.

@@ -81,9 +81,13 @@ void TestTextEditWrapper::richCommandsReachTheStoredText_data()
     QTest::newRow("lines to blocks") << "<p >red<br />theme text</p>" << "RichLinesToBlocks" << QString()
                                      << "<p >red</p>\n<p >theme text</p>";
     QTest::newRow("font dialog, the size kept")
-        << red << "RichFont" << QString() << "FONT";
-    QTest::newRow("picture dialog OK") << red << "RichImage" << QString() << "PICTURE";
-    QTest::newRow("link dialog") << red << "RichUrl" << QString() << "LINK";
+        << red << "RichFont" << QString()
+        << "<p ><span style=\" font-family:'DejaVu Serif'; color:#ff0000;\">red</span> theme text</p>";
+    QTest::newRow("picture dialog OK")
+        << red << "RichImage" << QString()
+        << "<p ><img src=\"./notes.files/dot.png\" /><span style=\" color:#ff0000;\">red</span> theme text</p>";
+    QTest::newRow("link dialog") << red << "RichUrl" << QString()
+                                 << "<p ><a href=\"http://example.org\">red</a> theme text</p>";
     QTest::newRow("typed letter") << red << "type" << QString()
                                   << "<p >x<span style=\" color:#ff0000;\">red</span> theme text</p>";
 }
@@ -98,15 +102,9 @@ void TestTextEditWrapper::richCommandsReachTheStoredText()
     QFETCH(QString, command);
     QFETCH(QString, clipboard);
     QFETCH(QString, changed);
-    RichFixture f(700);
-    const QString folder = QmrTest::env().tempPath("stored-text");
-    QDir().mkpath(folder + "/notes.files");
-    f.owner.dataFile = folder + "/notes.qmr";
-    const QString picture = folder + "/notes.files/dot.png";
-    QFile pictureFile(picture);
-    QVERIFY(pictureFile.open(QIODevice::WriteOnly));
-    pictureFile.write(EditorTest::pngBytes(Qt::blue));
-    pictureFile.close();
+    EditorTest::PictureFolderFixture f(QStringLiteral("stored-text"), 700);
+    const QString picture = f.picturesFolder + "/dot.png";
+    EditorTest::writeFile(picture, EditorTest::pngBytes(Qt::blue));
     f.editor->setLineWrap(false);
     f.showText(theme);
     QCOMPARE(f.wrapper->text(), theme);
@@ -124,20 +122,16 @@ void TestTextEditWrapper::richCommandsReachTheStoredText()
             dialog->sizeCombo()->setCurrentIndex(0);
             dialog->accept();
         });
-        changed = "<p ><span style=\" font-family:'DejaVu Serif'; color:#ff0000;\">red</span> theme text</p>";
     } else if (command == "RichImage") {
         EditorTest::answerNextDialog<RichTextImageURLDialog>([picture](RichTextImageURLDialog *dialog) {
             dialog->pathEdit()->setText(picture);
             dialog->accept();
         });
-        changed = "<p ><img src=\"./notes.files/dot.png\" /><span style=\" color:#ff0000;\">red</span> theme "
-                  "text</p>";
     } else if (command == "RichUrl") {
         EditorTest::answerNextDialog<RichTextURLPropertyDialog>([](RichTextURLPropertyDialog *dialog) {
             dialog->linkEdit()->setText("http://example.org");
             dialog->accept();
         });
-        changed = "<p ><a href=\"http://example.org\">red</a> theme text</p>";
     }
     if (command == "type") {
         QTest::keyClicks(f.editor, "x");

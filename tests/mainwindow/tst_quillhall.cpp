@@ -9,6 +9,7 @@
 #include "descriptionstackedwidget.h"
 #include "datafileformat.h"
 #include "diagnostics.h"
+#include "documenttesthelpers.h"
 #include "finddialog.h"
 #include "halltesthelpers.h"
 #include "findreplace.h"
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTemporaryDir>
 
@@ -454,6 +456,8 @@ void TestQuillhall::keyChords()
     editor->setFocus();
     const QString before = editor->toPlainText();
     const bool trace = isTraceWarningEnabled();
+    // A failed check must not leave the switch flipped for the tests after it.
+    const auto restoreTrace = qScopeGuard([trace] { setTraceWarningEnabled(trace); });
     QmrTest::env().presenter.yesNoAnswers.enqueue(answer);
 
     QTest::keyClick(editor, Qt::Key_K, Qt::ControlModifier);
@@ -463,7 +467,6 @@ void TestQuillhall::keyChords()
     QCOMPARE(editor->toPlainText(), before);
     QCOMPARE(QmrTest::env().presenter.boxes.size(), questions);
     QCOMPARE(isTraceWarningEnabled() != trace, traceFlipped);
-    setTraceWarningEnabled(trace);
 
     // The key after the chord is typed again.
     QTest::keyClick(editor, Qt::Key_X);
@@ -719,12 +722,7 @@ void TestQuillhall::startTextIsLoadedAtTheFirstShow()
     m_window = std::make_unique<Quillhall>(QString(), 0, nullptr, "Main", Qt::Window);
     m_window->setStartText(text);
     m_window->showWindow();
-    QuillItem *root = m_window->treeView()->quillData()->root();
-    QuillItem *help = nullptr;
-    for (QuillItem *theme = root->firstChild(); theme; theme = theme->nextSibling()) {
-        if (theme->getText(QuillItem::colName) == QLatin1String("Help on keys"))
-            help = theme;
-    }
+    QuillItem *help = DocTest::findByName(*m_window->treeView()->quillData(), QStringLiteral("Help on keys"));
     QVERIFY(help);
     QCOMPARE(m_window->treeView()->getDescription(help, false), QStringLiteral("F1 opens this"));
     QVERIFY(!m_window->isBusy());
@@ -732,8 +730,6 @@ void TestQuillhall::startTextIsLoadedAtTheFirstShow()
     QVERIFY(m_window->dataFilePath().isEmpty());
     QCOMPARE(m_window->progressFrame()->width(), 0);
 }
-
-QMR_APPLICATION_TEST_MAIN(TestQuillhall)
 
 void TestQuillhall::documentSettingsApplyAtTheFirstShow()
 {
@@ -744,12 +740,14 @@ void TestQuillhall::documentSettingsApplyAtTheFirstShow()
     QVERIFY(QFile::copy(QStringLiteral(QMR_SOURCE_DIR "/tests/data/datafile/window.qmr"), file));
     m_window = std::make_unique<Quillhall>(file, 0, nullptr, "Main", Qt::Window);
     m_window->showWindow();
-    auto *plain = qobject_cast<QPlainTextEdit *>(m_window->descriptionStack()->plainTextEditWrapper()->textEdit());
+    CorrectedTextEdit *plain = plainEditor(*m_window);
     QVERIFY(plain);
     QPlainTextEdit expected;
     expected.setFont(plain->font());
     setEditorTabStop(&expected, 40);
     QCOMPARE(plain->tabStopDistance(), expected.tabStopDistance());
 }
+
+QMR_APPLICATION_TEST_MAIN(TestQuillhall)
 
 #include "tst_quillhall.moc"

@@ -6,6 +6,7 @@
 #include "qmrtest.h"
 
 #include "filetesthelpers.h"
+#include "halltesthelpers.h"
 #include "linklistview.h"
 #include "operationswindow.h"
 #include "qmraction.h"
@@ -28,12 +29,6 @@ Quillhall *openWindow(const QString &path = QString())
         return nullptr;
     window->showWindow();
     return dynamic_cast<Quillhall *>(window->widget());
-}
-
-QuillItem *addTheme(Quillhall &window, const QString &name, const QString &text)
-{
-    LinkListView *tree = window.treeView();
-    return tree->insertBottomChild(tree->quillData()->root(), name, text);
 }
 
 // The names of the root's children but the Trash.
