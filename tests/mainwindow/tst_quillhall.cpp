@@ -15,6 +15,7 @@
 #include "findreplace.h"
 #include "keyaction.h"
 #include "links.h"
+#include "logdialog.h"
 #include "linklistview.h"
 #include "nameeditor.h"
 #include "qmraction.h"
@@ -123,6 +124,8 @@ private slots:
     void undoInTreeStoresTypedTextFirst();
     void wholeBranchIsShownUntilTheThemeChanges();
     void findSelectsTheMatchInTheEditor();
+    void findCommandsReachTheSearch_data();
+    void findCommandsReachTheSearch();
     void toolBarsTakeTheirSavedPlaces();
     void plainThemeMadeRichStoresItsHtml();
     void startTextIsLoadedAtTheFirstShow();
@@ -746,6 +749,53 @@ void TestQuillhall::documentSettingsApplyAtTheFirstShow()
     expected.setFont(plain->font());
     setEditorTabStop(&expected, 40);
     QCOMPARE(plain->tabStopDistance(), expected.tabStopDistance());
+}
+
+void TestQuillhall::findCommandsReachTheSearch_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("replace");
+    // Before any search each asks for one: the dialog opens, in replace mode for the replacing ones.
+    for (const char *command : {"Find", "FindNext", "FindFromNextTheme", "FindAll", "Multifind"})
+        QTest::newRow(command) << QString::fromLatin1(command) << false;
+    for (const char *command : {"Replace", "ReplaceCurrent", "ReplaceAll"})
+        QTest::newRow(command) << QString::fromLatin1(command) << true;
+}
+
+// The commands of the Find/Replace menu, as a click or a key triggers them.
+void TestQuillhall::findCommandsReachTheSearch()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, replace);
+    m_window = makeWindow(true);
+    QuillItem *start = addTheme(*m_window, QStringLiteral("Start"), QStringLiteral("nothing here"));
+    QuillItem *target = addTheme(*m_window, QStringLiteral("Target"), QStringLiteral("a hay needle in hay"));
+    makeCurrent(*m_window, start);
+    QVERIFY(!m_window->findDialog(false));
+    QVERIFY(!m_window->command(QStringLiteral("LogOfSearch"))->isEnabled());
+
+    m_window->command(command)->trigger();
+    FindDialog *dialog = m_window->findDialog(false);
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->isReplaceMode(), replace);
+
+    // With the dialog's request, "Find next" searches at once.
+    *dialog->paras() = FindDialog::Paras(false, true, false, FindDialog::FindNext, QStringLiteral("needle"), QString());
+    dialog->paras()->inName = false;
+    dialog->paras()->inText = true;
+    dialog->paras()->range = 3;
+    m_window->command(QStringLiteral("FindNext"))->trigger();
+    QCOMPARE(m_window->treeView()->currentTheme(), target);
+    QCOMPARE(plainEditor(*m_window)->textCursor().selectedText(), QStringLiteral("needle"));
+
+    QAction *log = m_window->command(QStringLiteral("LogOfSearch"));
+    QVERIFY(log->isEnabled());
+    log->trigger();
+    QVERIFY(dialog->logDialog()->isVisible());
+    // Nothing runs: the break is no more than a request.
+    m_window->command(QStringLiteral("BreakFindReplace"))->trigger();
+    QCOMPARE(m_window->treeView()->currentTheme(), target);
 }
 
 QMR_APPLICATION_TEST_MAIN(TestQuillhall)
