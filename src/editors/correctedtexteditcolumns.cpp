@@ -176,16 +176,18 @@ void CorrectedTextEdit::leaveColumnMode()
     const ColumnModeEdits edits = columnModeEdits();
     QTextCursor cursor(document());
     cursor.beginEditBlock();
-    for (int i = edits.paddings.size() - 1; i >= 0; --i) {
-        cursor.setPosition(edits.paddings.at(i).first);
-        cursor.setPosition(edits.paddings.at(i).second, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }
-    // The paddings lie behind every TAB of their line: the TABs' positions still hold.
+    // The TABs first, one character for one, so that every position found
+    // still holds; then the paddings from the last, since each shifts the
+    // text after it.
     for (const int position : edits.tabs) {
         cursor.setPosition(position);
         cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
         cursor.insertText(QStringLiteral("\t"), QTextCharFormat());
+    }
+    for (int i = edits.paddings.size() - 1; i >= 0; --i) {
+        cursor.setPosition(edits.paddings.at(i).first);
+        cursor.setPosition(edits.paddings.at(i).second, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
     }
     // No mark of the mode stays on the characters typed after its own.
     cursor.select(QTextCursor::Document);

@@ -146,6 +146,9 @@ void TestColumnMode::blocks_data()
         << "ab" << 1 << "old" << "C+C" << "ab" << "" << "ab";
     QTest::newRow("typed text after the padding stays")
         << "abc\na\nabc" << 3 << "" << "S+Down - Q" << "abc\na  q\nabc" << "" << "abc\na  q\nabc";
+    QTest::newRow("a TAB below a padded line")
+        << "a\n\tbcdef" << 1 << "" << "S+Right S+Right S+Right C+C" << QString("a   \n%1bcdef").arg(mark) << "   \n"
+        << "a\n\tbcdef";
     QTest::newRow("a new gesture starts a new block")
         << "abcd\nefgh" << 0 << "" << "S+Right - S+Right C+C" << "abcd\nefgh" << "b\n" << "abcd\nefgh";
 }
