@@ -199,8 +199,9 @@ DocumentFile::Outcome DocumentFile::write(const QString &target, const WriteRequ
         file.rollback();
         return Outcome::Cancelled;
     }
-    // The CRC line reads the text back from memory, while the disk already gets it.
-    WriteThroughBuffer buffer(file);
+    // The disk gets the text as it is written; the CRC line takes the buffer's
+    // running checksum, summed only for a text that gets one.
+    WriteThroughBuffer buffer(file, request.appendCrc);
     int result = WriteDone;
     {
         QTextStream stream(&buffer);

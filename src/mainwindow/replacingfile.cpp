@@ -261,8 +261,9 @@ void ReplacingFile::removeTemporary()
     LeftoverFiles::drop(m_temporary);
 }
 
-WriteThroughBuffer::WriteThroughBuffer(ReplacingFile &file)
+WriteThroughBuffer::WriteThroughBuffer(ReplacingFile &file, bool summing)
     : m_file(file)
+    , m_summing(summing)
 {
     open(QIODevice::ReadWrite);
 }
@@ -284,7 +285,8 @@ qint64 WriteThroughBuffer::writeData(const char *data, qint64 length)
     }
     m_chunk.append(data, int(length));
     m_passed += length;
-    m_crc = crc32(data, length, m_crc);
+    if (m_summing)
+        m_crc = crc32(data, length, m_crc);
     if (m_chunk.size() >= handOverSize) {
         hand(m_chunk);
         m_chunk.clear();
@@ -295,7 +297,7 @@ qint64 WriteThroughBuffer::writeData(const char *data, qint64 length)
 bool WriteThroughBuffer::checksumSoFar(quint32 *crc) const
 {
     *crc = m_crc;
-    return !m_diverged && m_passed == size();
+    return m_summing && !m_diverged && m_passed == size();
 }
 
 void WriteThroughBuffer::hand(const QByteArray &chunk)

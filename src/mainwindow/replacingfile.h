@@ -90,7 +90,8 @@ private:
 class WriteThroughBuffer : public QBuffer, public RunningChecksum
 {
 public:
-    explicit WriteThroughBuffer(ReplacingFile &file);
+    // Without summing, as for a text that gets no CRC line, it has no checksum to give.
+    explicit WriteThroughBuffer(ReplacingFile &file, bool summing = true);
     ~WriteThroughBuffer() override;
     WriteThroughBuffer(const WriteThroughBuffer &) = delete;
     WriteThroughBuffer &operator=(const WriteThroughBuffer &) = delete;
@@ -110,6 +111,7 @@ private:
     void stopWorker();
 
     ReplacingFile &m_file;
+    const bool m_summing;
     qint64 m_passed = 0;
     quint32 m_crc = 0;
     // A write that did not append: the file is written anew at the end.

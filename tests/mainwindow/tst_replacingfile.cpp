@@ -193,19 +193,22 @@ private slots:
         QTest::addColumn<int>("pieces");
         QTest::addColumn<int>("pieceSize");
         QTest::addColumn<bool>("overwrite");
-        QTest::newRow("one small piece") << 1 << 10 << false;
-        QTest::newRow("several megabytes in small pieces") << 40000 << 100 << false;
-        QTest::newRow("large pieces") << 5 << 3000000 << false;
-        QTest::newRow("going back over the start") << 3000 << 1000 << true;
+        QTest::addColumn<bool>("summing");
+        QTest::newRow("one small piece") << 1 << 10 << false << true;
+        QTest::newRow("several megabytes in small pieces") << 40000 << 100 << false << true;
+        QTest::newRow("large pieces") << 5 << 3000000 << false << true;
+        QTest::newRow("going back over the start") << 3000 << 1000 << true << true;
+        QTest::newRow("not summing, as for a text without CRC line") << 40 << 1000 << false << false;
     }
     void writeThrough()
     {
         QFETCH(int, pieces);
         QFETCH(int, pieceSize);
         QFETCH(bool, overwrite);
+        QFETCH(bool, summing);
         ReplacingFile file(m_target);
         QVERIFY(file.open(ReplacingFile::Naming::Numbered, ReplacingFile::Access::LikeTarget));
-        WriteThroughBuffer buffer(file);
+        WriteThroughBuffer buffer(file, summing);
         for (int i = 0; i < pieces; ++i)
             QCOMPARE(buffer.write(QByteArray(pieceSize, char('a' + i % 26))), qint64(pieceSize));
         if (overwrite) {
@@ -216,8 +219,8 @@ private slots:
         }
         // The running CRC stands only for bytes that were all appended.
         quint32 crc = 0;
-        QCOMPARE(buffer.checksumSoFar(&crc), !overwrite);
-        if (!overwrite)
+        QCOMPARE(buffer.checksumSoFar(&crc), summing && !overwrite);
+        if (summing && !overwrite)
             QCOMPARE(crc, crc32(buffer.data().constData(), buffer.size()));
         QVERIFY(buffer.finish());
         QVERIFY(file.commit());
