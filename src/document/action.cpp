@@ -250,12 +250,8 @@ ChangeIntFieldQI::ChangeIntFieldQI(QuillItem *item, int column, int oldValue, in
 void ChangeIntFieldQI::store(int value)
 {
     QuillItem *item = m_item.get();
-    if (item) {
-        item->setIntUR(m_column, value);
-        // Positions and the type are how a text is shown, not what the document holds.
-        if (m_column == QuillItem::colDateModification || m_column == QuillItem::colDateCreation)
-            reportModified(item->owner());
-    }
+    if (item)
+        item->storeInt(m_column, value);
     noteTouched(item, {item});
 }
 

@@ -724,6 +724,7 @@ bool checkCrcBytes(const QByteArray &bytes, bool *hasLine)
 
 int writeCrcLine(QTextStream &stream)
 {
+    QString line;
     QByteArray bytes;
     if (QIODevice *device = stream.device()) {
         if (streamHasData(stream))
@@ -735,32 +736,31 @@ int writeCrcLine(QTextStream &stream)
         const auto *running = dynamic_cast<const RunningChecksum *>(device);
         quint32 crc = 0;
         if (running && running->checksumSoFar(&crc)) {
-            if (device->pos() == 0) {
-                showError(trDocument("Error when add CRC string"));
-                return -1;
-            }
-            stream << crcLineOf(crc);
-            stream.flush();
-            return stream.status() == QTextStream::WriteFailed ? 1 : 0;
-        }
-        const qint64 end = device->pos();
-        if (!device->isReadable() || device->isSequential() || !device->seek(0)) {
-            showError(trDocument("Programmer error.Cannot add CRC string"));
+            // An empty file has nothing to sum.
+            if (device->pos() != 0)
+                line = crcLineOf(crc);
         } else {
-            bytes = deviceBytes(device);
-            device->seek(end);
+            const qint64 end = device->pos();
+            if (!device->isReadable() || device->isSequential() || !device->seek(0)) {
+                showError(trDocument("Programmer error.Cannot add CRC string"));
+            } else {
+                bytes = deviceBytes(device);
+                device->seek(end);
+            }
         }
     } else if (const QString *string = stream.string()) {
         stream.flush();
         bytes = string->toUtf8();
     }
-    if (bytes.isEmpty()) {
+    if (!bytes.isEmpty()) {
+        line = crcLineFor(bytes);
+        // A buffer's bytes are shared: let go of them, or taking the line copies the whole text.
+        bytes.clear();
+    }
+    if (line.isEmpty()) {
         showError(trDocument("Error when add CRC string"));
         return -1;
     }
-    const QString line = crcLineFor(bytes);
-    // A buffer's bytes are shared: let go of them, or taking the line copies the whole text.
-    bytes.clear();
     stream << line;
     stream.flush();
     return stream.status() == QTextStream::WriteFailed ? 1 : 0;

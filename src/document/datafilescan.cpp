@@ -212,8 +212,8 @@ bool decodeUtf8(const char *data, int size, QString *text, TextHints *hints)
             continue;
         }
         const uint lead = bytes[i];
-        // The characters of two and three bytes that most texts hold, before
-        // the checks of every form: the same sequences pass both.
+        // The characters of two and three bytes that most texts hold, checked
+        // here as utf8SequenceLength checks them; only longer ones go there.
         if (lead >= 0xC2 && lead <= 0xDF && size - i >= 2 && (bytes[i + 1] & 0xC0) == 0x80) {
             *out++ = ushort(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
             i += 2;
@@ -231,11 +231,7 @@ bool decodeUtf8(const char *data, int size, QString *text, TextHints *hints)
         }
         // Counted as valid: a sequence that is not ends the decoding before it is written.
         const int length = utf8SequenceLength(bytes, i, size);
-        if (length == 2) {
-            *out++ = ushort(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
-        } else if (length == 3) {
-            *out++ = ushort(((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
-        } else if (length == 4) {
+        if (length == 4) {
             const uint code = ((lead & 0x07) << 18) | ((bytes[i + 1] & 0x3F) << 12) | ((bytes[i + 2] & 0x3F) << 6)
                               | (bytes[i + 3] & 0x3F);
             *out++ = QChar::highSurrogate(code);

@@ -154,7 +154,6 @@ class PalmExportMode : public ExportMode
 {
 public:
     QString startThemeHead(QuillItem *) override { return QLatin1String(palmMimeHead); }
-    QString partHead(const QString &record) override { return partPrefix() + record; }
     QString partPrefix() override { return QLatin1String(palmPartHead); }
 };
 
@@ -190,11 +189,6 @@ QString ExportMode::recordParts(QuillItem *, const QString &firstLine, QuillItem
 QString ExportMode::convertText(QuillItem *, const QString &text)
 {
     return text;
-}
-
-QString ExportMode::partHead(const QString &record)
-{
-    return record;
 }
 
 QString ExportMode::partPrefix()

@@ -32,9 +32,7 @@ public:
     virtual QString recordParts(QuillItem *theme, const QString &firstLine, QuillItem *start);
     // A record's text as the page holds it.
     virtual QString convertText(QuillItem *theme, const QString &text);
-    // The whole record as the output holds it (a part head in front).
-    virtual QString partHead(const QString &record);
-    // What partHead puts before a record, so that a record can be written in pieces.
+    // What the output puts before each record (a part head).
     virtual QString partPrefix();
 };
 

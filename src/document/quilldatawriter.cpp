@@ -753,7 +753,7 @@ void DataFileWriter::writeStartTheme(QuillItem *start, int baseLevel, bool plain
             m_pending += m_mode->convertText(start, text);
         }
         if (!m_pending.isEmpty())
-            m_pending = m_mode->partHead(m_pending);
+            m_pending.prepend(m_mode->partPrefix());
     }
     flushPending();
 }

@@ -122,6 +122,14 @@ void QuillItem::setIntUR(int field, int value)
     m_ints[slot(field)] = value;
 }
 
+void QuillItem::storeInt(int field, int value)
+{
+    setIntUR(field, value);
+    // Positions and the type are how a text is shown, not what the document holds.
+    if ((field == colDateModification || field == colDateCreation) && m_owner)
+        m_owner->emitDataModified(true);
+}
+
 void QuillItem::setInt(int field, int value)
 {
     if (field == colTypeFlags && value == TextTable)
@@ -141,10 +149,7 @@ void QuillItem::setInt(int field, int value)
         // A unit that does not record keeps no step that could show this
         // theme: the field is set as the action would set it, without one.
         // A load sets several fields of every theme so.
-        Q_UNUSED(oldValue)
-        setIntUR(field, newValue);
-        if ((field == colDateModification || field == colDateCreation) && m_owner)
-            m_owner->emitDataModified(true);
+        storeInt(field, newValue);
         return;
     }
     auto action = std::make_unique<ChangeIntFieldQI>(this, field, oldValue, newValue, unit);

@@ -86,6 +86,8 @@ public:
     // The whole stored word, flags included; 0 outside -14..-1.
     int rawInt(int field) const;
     void setIntUR(int field, int value);
+    // setIntUR as an undo step stores a field: a changed date marks the document modified.
+    void storeInt(int field, int value);
     void setInt(int field, int value);
     int getTemporaryInt(int bit) const;
     void setTemporaryBit(int bit, bool on);

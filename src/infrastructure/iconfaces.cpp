@@ -39,9 +39,8 @@ int faceReadings = 0;
 // variant of the level; else the lowest one above it; else the highest one
 // below it. Trying them in that order gives the same picture and renders
 // only the one that is kept.
-QImage builtInPicture(const QString &name, int width, int height)
+QImage builtInPicture(const QString &name, int level, int width, int height)
 {
-    const int level = faceVersion();
     QVector<int> order;
     if (level >= 1 && level <= highestVariant)
         order.append(level);
@@ -74,14 +73,13 @@ QPixmap createPixmap(const QString &name, double scale, int width, int height)
     const QMap<QString, QString> &files = faceFileMap();
     const auto face = files.constFind(baseName);
     const QString faceFile = face != files.constEnd() ? facePath(face.value()) : QString();
+    const int level = faceVersion();
     // Each window renders the same pictures: they are drawn once for a
-    // picture, a size and the face they come from.
+    // picture, a size and the face they come from. One pass of arg, so that
+    // a "%1" in a folder name stays as it is.
     const QString key = QStringLiteral("qmr-icon\n%1\n%2\n%3\n%4\n%5x%6")
-                            .arg(name, faceFile)
-                            .arg(faceReadings)
-                            .arg(faceVersion())
-                            .arg(pixelWidth)
-                            .arg(pixelHeight);
+                            .arg(name, faceFile, QString::number(faceReadings), QString::number(level),
+                                 QString::number(pixelWidth), QString::number(pixelHeight));
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
@@ -89,7 +87,7 @@ QPixmap createPixmap(const QString &name, double scale, int width, int height)
     if (!faceFile.isEmpty())
         image = scaledImageFromFile(pixelWidth, pixelHeight, faceFile);
     if (image.isNull())
-        image = builtInPicture(name, pixelWidth, pixelHeight);
+        image = builtInPicture(name, level, pixelWidth, pixelHeight);
     assertReport(!image.isNull() && name.startsWith(QLatin1Char(':')), 0, QStringLiteral("createPixmap"));
     pixmap = QPixmap::fromImage(image);
     if (!pixmap.isNull())

@@ -1,5 +1,6 @@
 #include "qmrtest.h"
 
+#include "applicationservices.h"
 #include "iconfaces.h"
 #include "myregistry.h"
 
@@ -21,6 +22,7 @@ class TestIconFaces : public QObject
 private slots:
     void init();
     void cleanup();
+    void changedFaceFileShowsAfterTheFaceIsReadAgain_data();
     void changedFaceFileShowsAfterTheFaceIsReadAgain();
 
     void pixelSize_data();
@@ -49,7 +51,7 @@ private:
     static QColor centreColour(const QPixmap &pixmap);
     void writeFace(const QString &fileName, const QByteArray &content);
     void writeFaceImage(const QString &fileName, const QColor &colour, const char *format);
-    QString faceDir() const { return QmrTest::env().applicationFolder() + QStringLiteral("/face"); }
+    QString faceDir() const { return applicationFolder() + QStringLiteral("/face"); }
 };
 
 QColor TestIconFaces::centreColour(const QPixmap &pixmap)
@@ -86,6 +88,7 @@ void TestIconFaces::init()
 void TestIconFaces::cleanup()
 {
     QDir(faceDir()).removeRecursively();
+    setApplicationFolder(QmrTest::env().applicationFolder());
     loadFaces();
     QmrTest::env().services.rate = 1.0;
 }
@@ -192,8 +195,18 @@ void TestIconFaces::faceFileWins()
     QCOMPARE(centreColour(undo), QColor(Qt::yellow));
 }
 
+void TestIconFaces::changedFaceFileShowsAfterTheFaceIsReadAgain_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("the test's program folder") << QString();
+    QTest::newRow("a program folder named with %1 and %2") << "app %1 %2";
+}
+
 void TestIconFaces::changedFaceFileShowsAfterTheFaceIsReadAgain()
 {
+    QFETCH(QString, folder);
+    if (!folder.isEmpty())
+        setApplicationFolder(QmrTest::env().tempPath(folder));
     writeFaceImage(QStringLiteral("Undo.png"), Qt::yellow, "PNG");
     loadFaces();
     QCOMPARE(centreColour(createPixmap(QStringLiteral(":/Undo"), 1, 16, 16)), QColor(Qt::yellow));

@@ -176,7 +176,7 @@ void TestQuillhall::menuTree()
         lines.append(QLatin1Char('[') + top->menu()->title() + QLatin1Char(']'));
         dumpMenu(top->menu(), *m_window, 1, lines);
     }
-    QFile golden(QStringLiteral(QMR_GOLDEN_DIR "/menus.txt"));
+    QFile golden(QStringLiteral(QMR_SOURCE_DIR "/tests/mainwindow/golden/menus.txt"));
     QVERIFY(golden.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList expected = QString::fromUtf8(golden.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (int i = 0; i < qMin(lines.size(), expected.size()); ++i)
