@@ -214,7 +214,7 @@ QImage RichTextImageURLDialog::loadSource(const QString &source) const
     if (source.startsWith(dataImage))
         image.loadFromData(dataUriToBytes(source));
     else
-        image.load(absoluteSource(source));
+        image.load(m_editor->picturePath(source));
     return image;
 }
 

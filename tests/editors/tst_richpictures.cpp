@@ -70,6 +70,8 @@ private slots:
     void visitThreePictures();
     void deleteAll();
     void pinKeepsTheWidth();
+    void shareOfAStoredWidth_data();
+    void shareOfAStoredWidth();
     void pictureFolderIsAFolder_data();
     void pictureFolderIsAFolder();
     void integrateCommand();
@@ -371,6 +373,34 @@ void TestRichPictures::pinKeepsTheWidth()
     });
     f.trigger("RichImage");
     QVERIFY(f.editor->text().contains("<img src=\"./notes.files/b.png\" width=\"40\" />"));
+}
+
+void TestRichPictures::shareOfAStoredWidth_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("a path") << "%1";
+    QTest::newRow("a path from the data file's folder") << "./notes.files/a.png";
+    QTest::newRow("a file URL") << "file://%1";
+}
+
+// The width box shows a stored width as a share of the picture's own,
+// however the source names the file.
+void TestRichPictures::shareOfAStoredWidth()
+{
+    QFETCH(QString, source);
+    PictureFixture f;
+    const QString a = f.picture("a.png", 40);
+    if (source.contains("%1"))
+        source = source.arg(a);
+    f.showText(QString("<p><img src=\"%1\" width=\"30\"></p>").arg(source));
+    f.select(0, 1);
+    EditorTest::answerNextDialog<RichTextImageURLDialog>([&](RichTextImageURLDialog *dialog) {
+        QCOMPARE(dialog->pathEdit()->text(), a);
+        QCOMPARE(dialog->widthBox()->value(), 75.0);
+        QVERIFY(dialog->widthCheck()->isChecked());
+        dialog->reject();
+    });
+    f.trigger("RichImage");
 }
 
 void TestRichPictures::pictureFolderIsAFolder_data()
