@@ -180,7 +180,6 @@ public:
         ~SpellEvent() override;
         int value;
     };
-    bool isSpellEnabled() const { return m_spellEnabled; }
     // The rich page of an editor stack with a dictionary that has words.
     bool isSpellActive() const;
     // None while spelling is off; else the combo's names separated by ",".

@@ -80,19 +80,19 @@ int CorrectedRichTextEdit::imagesInSelection(QStringList &sources, QList<int> &p
     sources.clear();
     positions.clear();
     widths.clear();
-    QTextCursor cursor = textCursor();
-    int position = cursor.hasSelection() ? cursor.selectionStart() + 1 : cursor.position();
-    const int last = cursor.hasSelection() ? cursor.selectionEnd() : cursor.position();
+    const QTextCursor cursor = textCursor();
+    // Without a selection, the character before the cursor.
+    const int start = cursor.hasSelection() ? cursor.selectionStart() : cursor.position() - 1;
+    const int end = cursor.hasSelection() ? cursor.selectionEnd() : cursor.position();
+    if (start < 0)
+        return 0;
     QTextCursor probe(document());
-    for (; position <= last; ++position) {
-        probe.setPosition(position);
-        const QTextCharFormat format = probe.charFormat();
-        if (format.isImageFormat() && !probe.atBlockStart()) {
-            const QTextImageFormat image = format.toImageFormat();
-            sources << image.name();
-            positions << position;
-            widths << int(image.width());
-        }
+    for (const int picture : imagePositions(document(), start, end)) {
+        probe.setPosition(picture + 1);
+        const QTextImageFormat image = probe.charFormat().toImageFormat();
+        sources << image.name();
+        positions << picture + 1;
+        widths << int(image.width());
     }
     return sources.size();
 }

@@ -226,32 +226,46 @@ int CorrectedTextEdit::insertPadding(int position, int count)
 bool CorrectedTextEdit::columnKeyPress(int key)
 {
     setUpdatesEnabledRecursive(this, false);
-    int anchorPosition = m_anchorPosition;
-    const int anchorColumn = m_anchorColumn;
-    const QTextCursor current = QPlainTextEdit::textCursor();
-    int position = current.position();
-    int column = current.positionInBlock();
     clearColumnBlock();
-    const auto restoreAnchor = [&] {
-        m_anchorPosition = anchorPosition;
-        m_anchorColumn = anchorColumn;
-    };
-    // Blanks put in before a position move it on.
-    const auto padAt = [&](int at, int count) {
-        const int added = insertPadding(at, count);
-        if (at < anchorPosition)
-            anchorPosition += added;
-        return added;
-    };
-    QString text = toPlainText();
     switch (key) {
     case Qt::Key_Home:
     case Qt::Key_End:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         m_navigationKeyPending = true;
-        restoreAnchor();
         return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_unknown:
+        break;
+    default:
+        setUpdatesEnabledRecursive(this, true);
+        return false;
+    }
+    int anchorPosition = m_anchorPosition;
+    const int anchorColumn = m_anchorColumn;
+    const QTextCursor current = QPlainTextEdit::textCursor();
+    int position = current.position();
+    int column = current.positionInBlock();
+    // Read once and kept level with the document, so that padding many
+    // lines copies the text no more.
+    QString text = toPlainText();
+    // Blanks put in before a position move it on.
+    const auto padAt = [&](int at, int count) {
+        const int added = insertPadding(at, count);
+        if (added > 0) {
+            text.insert(at, QString(added, blank));
+            // A read-only text undoes them at once: then it is read again.
+            if (document()->characterCount() != text.size() + 1)
+                text = toPlainText();
+        }
+        if (at < anchorPosition)
+            anchorPosition += added;
+        return added;
+    };
+    switch (key) {
     case Qt::Key_Left:
         if (column > 0) {
             --column;
@@ -286,17 +300,12 @@ bool CorrectedTextEdit::columnKeyPress(int key)
         position = nextStart + column;
         break;
     }
-    case Qt::Key_unknown:
-        break;
     default:
-        setUpdatesEnabledRecursive(this, true);
-        restoreAnchor();
-        return false;
+        break;
     }
 
     const int left = qMin(anchorColumn, column);
     const int right = qMax(anchorColumn, column);
-    text = toPlainText();
     int lineStart = lineStartOf(text, qMin(anchorPosition, position));
     int bottom = qMax(anchorPosition, position);
     QList<QTextEdit::ExtraSelection> block;
@@ -309,7 +318,6 @@ bool CorrectedTextEdit::columnKeyPress(int key)
                 position += added;
             if (at < bottom)
                 bottom += added;
-            text = toPlainText();
         }
         QTextEdit::ExtraSelection line;
         line.cursor = QTextCursor(document());
@@ -328,7 +336,6 @@ bool CorrectedTextEdit::columnKeyPress(int key)
     setTextCursor(cursor);
     setUpdatesEnabledRecursive(this, true);
     m_anchorPosition = anchorPosition;
-    m_anchorColumn = anchorColumn;
     return false;
 }
 

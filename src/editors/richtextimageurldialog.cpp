@@ -208,23 +208,13 @@ QString RichTextImageURLDialog::editorSource(const QString &text) const
     return text;
 }
 
-void RichTextImageURLDialog::setBaseFolder(const QString &folder)
-{
-    QString base = folder.isEmpty() ? QDir::currentPath()
-                                    : (QDir::isRelativePath(folder) ? QFileInfo(folder).absoluteFilePath() : folder);
-    base = QDir::cleanPath(base);
-    if (!base.endsWith(QLatin1Char('/')) && !base.endsWith(QLatin1Char('\\')))
-        base += QLatin1Char('/');
-    m_baseFolder = base;
-}
-
 QImage RichTextImageURLDialog::loadSource(const QString &source) const
 {
     QImage image;
     if (source.startsWith(dataImage))
         image.loadFromData(dataUriToBytes(source));
     else
-        image.load(absoluteSource(source));
+        image.load(m_editor->picturePath(source));
     return image;
 }
 

@@ -42,7 +42,8 @@ public:
     // The current picture, or, when none is left, the selection's pictures
     // from the start; without any, a new picture.
     void showCurrentPicture();
-    void setBaseFolder(const QString &folder);
+    // Kept as given: the source dialog it goes to makes it absolute.
+    void setBaseFolder(const QString &folder) { m_baseFolder = folder; }
     void showPreview(const QString &path, bool fitToView);
     void updatePinIcons();
     // The text the path field shows for a source, and the way back.

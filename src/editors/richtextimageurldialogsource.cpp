@@ -89,7 +89,7 @@ QString RichTextImageURLDialog::chooseImageSource(const QString &current)
     }
     if (!m_autoMode && m_sourceDialog->exec() != QDialog::Accepted)
         return QString();
-    const QString chosen = m_sourceDialog->linkEdit()->text();
+    const QString chosen = m_sourceDialog->imageLink();
     if (m_autoMode && m_localCopyDir.exists() && !imageFileNameOfUrl(chosen).isEmpty()) {
         if (m_sourceState == 6)
             m_sourceState = 8;

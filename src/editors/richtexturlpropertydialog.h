@@ -32,7 +32,6 @@ public:
     QString imageLink() const;
     bool linkFileExists(const QString &path) const;
     void setRelativeMode(bool relative);
-    bool relativeMode() const { return m_relativeMode; }
     // Turns the local target between its relative and its absolute form;
     // false, and nothing changes, when it cannot be turned.
     bool convertLink(bool checkOnly);

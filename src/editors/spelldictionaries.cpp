@@ -27,6 +27,15 @@ QHash<QString, QSet<QString>> &wordCache()
     return cache;
 }
 
+// The names whose word list could not be read, tried again only after the
+// folders are listed anew: the live check asks at every key, and would
+// search the folders and report the same name each time.
+QSet<QString> &missingWordLists()
+{
+    static QSet<QString> names;
+    return names;
+}
+
 QHash<QString, QString> &lettersCache()
 {
     static QHash<QString, QString> cache;
@@ -95,6 +104,7 @@ QStringList spellDictionaryFolders()
 
 QStringList spellDictionaryNames()
 {
+    missingWordLists().clear();
     const QStringList folders = spellDictionaryFolders();
     if (folders.isEmpty())
         return QStringList();
@@ -144,11 +154,14 @@ QSet<QString> dictionaryWords(const QStringList &names)
         return cached.value();
     QSet<QString> words;
     for (const QString &name : sorted) {
+        if (missingWordLists().contains(name))
+            continue;
         QString text;
         const QString path = isSpellDictionaryName(name) ? spellFilePath(name) : QString();
         if (!readWhole(path, text)) {
             reportUnreadable(QT_TRANSLATE_NOOP("CorrectedRichTextEdit", "Cannot open <b>spell file</b> '%1'"),
                              path.isEmpty() ? name : path);
+            missingWordLists().insert(name);
             continue;
         }
         const QVector<QStringRef> lines = text.splitRef(lineFeed);

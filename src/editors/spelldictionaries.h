@@ -6,7 +6,8 @@
 // lower-cased) and the optional letters file "name.ab", whose whole content
 // is the dictionary's alphabet. They lie in the "dic" folders of the
 // program's data folders, then in the "dic" folder beside the executable.
-// What was read is kept for the run, per combination of names.
+// What was read is kept for the run, per combination of names; a word list
+// that could not be read is looked for again once the names are listed anew.
 
 #include <QChar>
 #include <QSet>

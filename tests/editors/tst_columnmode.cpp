@@ -120,6 +120,11 @@ void TestColumnMode::blocks_data()
     QTest::newRow("a block pads a short line")
         << "abc\na\nabcdef" << 2 << "" << "S+Down S+Down S+Right C+C" << "abc\na  \nabcdef" << "c\n \nc\n"
         << "abc\na\nabcdef";
+    QTest::newRow("a tall block pads every short line")
+        << "abcd\na\n\nab\nabcd" << 3 << "" << "S+Down S+Down S+Down S+Down S+Right C+C"
+        << "abcd\na   \n    \nab  \nabcd" << "d\n \n \n \nd\n" << "abcd\na\n\nab\nabcd";
+    QTest::newRow("padding above the anchor moves it on")
+        << "a\nabcd" << 4 << "" << "S+Up S+Right C+C" << "a  \nabcd" << " \nc\n" << "a\nabcd";
     QTest::newRow("trailing blanks outside the block stay")
         << "abc  \na\nabcdef  " << 2 << "" << "S+Down S+Down" << "abc  \na \nabcdef  " << ""
         << "abc  \na\nabcdef  ";

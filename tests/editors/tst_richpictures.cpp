@@ -70,6 +70,8 @@ private slots:
     void visitThreePictures();
     void deleteAll();
     void pinKeepsTheWidth();
+    void shareOfAStoredWidth_data();
+    void shareOfAStoredWidth();
     void pictureFolderIsAFolder_data();
     void pictureFolderIsAFolder();
     void integrateCommand();
@@ -87,34 +89,71 @@ void TestRichPictures::init()
 
 void TestRichPictures::imagesInSelection_data()
 {
+    // %1 and %2 are the pictures "a" and "b".
+    const QString oneParagraph = "<p>x<img src=\"%1\" width=\"30\">yz<img src=\"%2\">end</p>";
+    // 0 a, 1 x | 3 b, 4 q, 5 a | 7 r, 8 b, 9 b
+    const QString threeParagraphs = "<p><img src=\"%1\" width=\"30\">x</p>"
+                                    "<p><img src=\"%2\" width=\"12\">q<img src=\"%1\"></p>"
+                                    "<p>r<img src=\"%2\"><img src=\"%2\"></p>";
+    QTest::addColumn<QString>("html");
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("pictures");
     QTest::addColumn<QList<int>>("positions");
     QTest::addColumn<QList<int>>("widths");
-    QTest::newRow("all") << 0 << 8 << QList<int>{2, 5} << QList<int>{30, 0};
-    QTest::newRow("backwards") << 8 << 0 << QList<int>{2, 5} << QList<int>{30, 0};
-    QTest::newRow("the cursor right after a picture") << 5 << 5 << QList<int>{5} << QList<int>{0};
-    QTest::newRow("the cursor elsewhere") << 3 << 3 << QList<int>() << QList<int>();
-    QTest::newRow("a selection without pictures") << 6 << 8 << QList<int>() << QList<int>();
+    QTest::newRow("all") << oneParagraph << 0 << 8 << "ab" << QList<int>{2, 5} << QList<int>{30, 0};
+    QTest::newRow("backwards") << oneParagraph << 8 << 0 << "ab" << QList<int>{2, 5} << QList<int>{30, 0};
+    QTest::newRow("the cursor right after a picture")
+        << oneParagraph << 5 << 5 << "b" << QList<int>{5} << QList<int>{0};
+    QTest::newRow("the cursor elsewhere") << oneParagraph << 3 << 3 << "" << QList<int>() << QList<int>();
+    QTest::newRow("a selection without pictures") << oneParagraph << 6 << 8 << "" << QList<int>() << QList<int>();
+    QTest::newRow("the whole text of paragraphs")
+        << threeParagraphs << 0 << 10 << "ababb" << QList<int>{1, 4, 6, 9, 10} << QList<int>{30, 12, 0, 0, 0};
+    QTest::newRow("a picture at the start of the text")
+        << threeParagraphs << 0 << 1 << "a" << QList<int>{1} << QList<int>{30};
+    QTest::newRow("the cursor after the first character of the text")
+        << threeParagraphs << 1 << 1 << "a" << QList<int>{1} << QList<int>{30};
+    QTest::newRow("the cursor at the start of the text") << threeParagraphs << 0 << 0 << "" << QList<int>()
+                                                         << QList<int>();
+    QTest::newRow("a picture at the start of a paragraph")
+        << threeParagraphs << 3 << 4 << "b" << QList<int>{4} << QList<int>{12};
+    QTest::newRow("the cursor before a picture at the start of a paragraph")
+        << threeParagraphs << 3 << 3 << "" << QList<int>() << QList<int>();
+    QTest::newRow("the cursor after a picture at the end of a paragraph")
+        << threeParagraphs << 6 << 6 << "a" << QList<int>{6} << QList<int>{0};
+    QTest::newRow("the cursor at the start of the paragraph after it")
+        << threeParagraphs << 7 << 7 << "" << QList<int>() << QList<int>();
+    QTest::newRow("a selection across paragraphs")
+        << threeParagraphs << 1 << 7 << "ba" << QList<int>{4, 6} << QList<int>{12, 0};
+    QTest::newRow("a selection ending at a picture")
+        << threeParagraphs << 4 << 8 << "a" << QList<int>{6} << QList<int>{0};
+    QTest::newRow("two alike pictures side by side")
+        << threeParagraphs << 8 << 10 << "bb" << QList<int>{9, 10} << QList<int>{0, 0};
 }
 
 void TestRichPictures::imagesInSelection()
 {
+    QFETCH(QString, html);
     QFETCH(int, anchor);
     QFETCH(int, position);
+    QFETCH(QString, pictures);
     QFETCH(QList<int>, positions);
     QFETCH(QList<int>, widths);
     PictureFixture f;
     const QString a = f.picture("a.png");
     const QString b = f.picture("b.png");
-    f.showText(QString("<p>x<img src=\"%1\" width=\"30\">yz<img src=\"%2\">end</p>").arg(a, b));
+    f.showText(html.arg(a, b));
     f.select(anchor, position);
+    QStringList expectedSources;
+    for (const QChar name : pictures)
+        expectedSources << (name == 'a' ? a : b);
     QStringList sources;
     QList<int> found;
     QList<int> foundWidths;
     QCOMPARE(f.editor->imagesInSelection(sources, found, foundWidths), positions.size());
     QCOMPARE(found, positions);
     QCOMPARE(foundWidths, widths);
+    QCOMPARE(sources, expectedSources);
     QCOMPARE(f.editor->textCursor().anchor(), anchor);
 }
 
@@ -334,6 +373,34 @@ void TestRichPictures::pinKeepsTheWidth()
     });
     f.trigger("RichImage");
     QVERIFY(f.editor->text().contains("<img src=\"./notes.files/b.png\" width=\"40\" />"));
+}
+
+void TestRichPictures::shareOfAStoredWidth_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("a path") << "%1";
+    QTest::newRow("a path from the data file's folder") << "./notes.files/a.png";
+    QTest::newRow("a file URL") << "file://%1";
+}
+
+// The width box shows a stored width as a share of the picture's own,
+// however the source names the file.
+void TestRichPictures::shareOfAStoredWidth()
+{
+    QFETCH(QString, source);
+    PictureFixture f;
+    const QString a = f.picture("a.png", 40);
+    if (source.contains("%1"))
+        source = source.arg(a);
+    f.showText(QString("<p><img src=\"%1\" width=\"30\"></p>").arg(source));
+    f.select(0, 1);
+    EditorTest::answerNextDialog<RichTextImageURLDialog>([&](RichTextImageURLDialog *dialog) {
+        QCOMPARE(dialog->pathEdit()->text(), a);
+        QCOMPARE(dialog->widthBox()->value(), 75.0);
+        QVERIFY(dialog->widthCheck()->isChecked());
+        dialog->reject();
+    });
+    f.trigger("RichImage");
 }
 
 void TestRichPictures::pictureFolderIsAFolder_data()

@@ -96,6 +96,7 @@ private slots:
     void switchingOffTakesTheMarkAway();
     void spellingWindow();
     void comboKeepsItsTextWhenTheListChanges();
+    void aMissingWordListIsReportedOncePerListing();
 };
 
 void TestSpelling::initTestCase()
@@ -399,6 +400,31 @@ void TestSpelling::comboKeepsItsTextWhenTheListChanges()
     QCOMPARE(f.editor->dictionaryCombo()->currentText(), QString("live,k1"));
     QCOMPARE(f.editor->checkWord("k"), WordCheck::Known);
     QCOMPARE(f.editor->checkWord("mat"), WordCheck::Known);
+}
+
+// Typing with a dictionary that has no word list reports it once, not at
+// every key; once the folders are listed again, its word list is looked for anew.
+void TestSpelling::aMissingWordListIsReportedOncePerListing()
+{
+    writeDictionaries({"m1.ab=abc"});
+    SpellFixture f("m1,m2");
+    QTest::keyClicks(f.editor, "ab ca");
+    QTest::keyClick(f.editor, Qt::Key_Left);
+    QVERIFY(!f.editor->isSpellActive());
+    const auto reports = [] {
+        return QmrTest::env().services.syslog.filter("Cannot open <b>spell file</b>");
+    };
+    QCOMPARE(reports().size(), 2);
+    QCOMPARE(reports().filter("m1.spell").size(), 1);
+    QCOMPARE(reports().filter("'m2'").size(), 1);
+    writeDictionaries({"m1.spell=ab\n"});
+    QVERIFY(!f.editor->isSpellActive());
+    f.showText(QString());
+    QVERIFY(f.editor->isSpellActive());
+    QTest::keyClicks(f.editor, "ab cab");
+    QCOMPARE(f.editor->markedWord(), QString("cab"));
+    QCOMPARE(reports().size(), 3);
+    QCOMPARE(reports().filter("'m2'").size(), 2);
 }
 
 QMR_TEST_MAIN(TestSpelling)
