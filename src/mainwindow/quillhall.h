@@ -167,7 +167,6 @@ public:
     bool storeDescription(QuillItem *theme, bool resetModified, bool noTableQuestion);
     bool storeMainText1(bool resetModified);
     void storeTableHeader(DescriptionStackedWidget *stack, QuillItem *theme);
-    static int textTypeFromDescriptionBox(int box);
 
     // ---- Focus, keys and geometry
     void setFocusMode(int mode);
@@ -410,7 +409,6 @@ public slots:
     void menuShowHideTree();
     void mainSplitterMoved(int pos = 0, int index = 0);
     void showNormal();
-    void showMaximized();
     void menuToggle() override;
     void menuMainWidgetsTab();
     void themeNameEditStateChanged(bool editing);
@@ -425,7 +423,6 @@ public slots:
     void onlyStoreEditBoxText();
     void returnDescriptionToTree(QuillItem *theme);
     void descriptionWordWrapToggled(bool wrapped);
-    void descriptionInEditChanged();
     void setDocumentModified(int state);
     void storeCurrentDescription() override;
     void showCurrentDescription();
@@ -445,7 +442,6 @@ public slots:
     // ---- Status bar and caption
     void updateCaption();
     void updateStatusBarSlot(const QString &message);
-    void updateStatusBarSlot();
     void treeStateChanged();
     void treeCurrentChanged();
     void menuChangeDate();
@@ -555,7 +551,6 @@ private:
     bool m_wholeBranchShown = false;
     bool m_showModificationDate = true;
 
-    int m_sizeState = -1;
     int m_focusMode = 0;
     int m_editorFocusFlags = 0;
     bool m_treeCommandsEnabled = false;
@@ -574,7 +569,6 @@ private:
     ColorLinkListViewItem *m_nameEditItem = nullptr;
     int m_nameEditCursor = 0;
     int m_nameEditLength = 0;
-    int m_nameEditCountdown = 0;
 
     QString m_wrapIcon;
     QString m_unwrapIcon;

@@ -596,13 +596,6 @@ void Quillhall::showNormal()
 {
     restoreNormalGeometry();
     QMainWindow::showNormal();
-    m_sizeState = 0;
-}
-
-void Quillhall::showMaximized()
-{
-    QMainWindow::showMaximized();
-    m_sizeState = 1;
 }
 
 void Quillhall::setMaximized(bool maximized)
@@ -612,7 +605,6 @@ void Quillhall::setMaximized(bool maximized)
         if (isMaximized() && isVisible())
             return;
         QMainWindow::showMaximized();
-        m_sizeState = 1;
         action->setText(tr("Normal size"));
         action->setStatusTip(tr("Normal size"));
     } else {
@@ -620,7 +612,6 @@ void Quillhall::setMaximized(bool maximized)
             return;
         restoreNormalGeometry();
         QMainWindow::showNormal();
-        m_sizeState = 0;
         action->setText(tr("Maximize"));
         action->setStatusTip(tr("Maximize"));
     }
@@ -689,10 +680,7 @@ void Quillhall::customEvent(QEvent *event)
     if (auto *question = dynamic_cast<cet_DIGITS_SETTING_EVENT *>(event)) {
         question->setValue(m_settings.iValue(question->settingId(), false));
     } else if (dynamic_cast<cet_CORRECT_SHOW_DESCRIPTION *>(event)) {
-        if (m_nameEditCountdown > 0) {
-            --m_nameEditCountdown;
-            QCoreApplication::postEvent(this, new cet_CORRECT_SHOW_DESCRIPTION);
-        } else if (m_nameEditItem) {
+        if (m_nameEditItem) {
             m_tree->editItemName(m_nameEditItem, m_nameEditCursor, m_nameEditLength);
             m_nameEditItem = nullptr;
         }

@@ -34,19 +34,6 @@ bool isInside(const QWidget *widget, const QWidget *container)
 
 } // namespace
 
-int Quillhall::textTypeFromDescriptionBox(int box)
-{
-    switch (box) {
-    case BoxPlain: return 1;
-    case BoxBrowser: return 4;
-    case BoxRich: return 2;
-    case BoxTable: return 8;
-    default:
-        assertReport(false, 93012, QStringLiteral("DescriptionTypeByThemeType"));
-        return 1;
-    }
-}
-
 void Quillhall::showDescription(QuillItem *theme)
 {
     if (!theme) {
@@ -281,12 +268,6 @@ void Quillhall::mainEditBoxDataChanged()
 void Quillhall::leafDataChanged()
 {
     treeDataModified(true);
-}
-
-void Quillhall::descriptionInEditChanged()
-{
-    m_tree->setModified(1);
-    setCaption(1);
 }
 
 void Quillhall::setDocumentModified(int state)
