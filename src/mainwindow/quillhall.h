@@ -478,7 +478,6 @@ private:
     void buildStatusBar();
     void createFindAndPlugins();
     void addTreeCommand(QMenu *menu, const char *name);
-    // Commands whose work other parts of the program still have to do.
 
     // The text, status tip and icon of a command that shows a state.
     void setCommandLook(const char *name, const QString &text, const QString &statusTip, const QString &icon);
@@ -494,14 +493,10 @@ private:
     void initCommandUnits();
     void releaseCommandUnits();
 
-    // ---- Hooks left for the units that are still to come: each does nothing yet.
-    // The window's recent-file record applied before and after the load.
-    void applyRecentFileRecordHook(bool afterLoad);
-    // The application's saved toolbar states put in order before they are used.
+    // ---- The application's saved state (quillhall.cpp)
+    // Its toolbar states put in order before they are used.
     void arrangeToolBarStatesHook();
-    // The Leaf windows' and the timing's share of the one-second tick.
-    void nextSecondLeafAndTimingHook();
-    // The application's saved state learns the date shown in the status bar.
+    // It learns the date shown in the status bar.
     void rememberShowModificationDateHook(bool modification);
 
     Settings m_settings;
