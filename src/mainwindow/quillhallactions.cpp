@@ -11,7 +11,6 @@
 #include "leaf.h"
 #include "linklistview.h"
 #include "logdialog.h"
-#include "myregistry.h"
 #include "newremindertaskdlg.h"
 #include "pluginsdialog.h"
 #include "qmraction.h"
@@ -305,9 +304,7 @@ void Quillhall::createCommands()
     // The states the commands start in.
     for (const char *name : {"Location", "ListenClipboard", "ReminderSoundOff", "LockReminder", "Portable"})
         command(QLatin1String(name))->setCheckable(true);
-    const StorageMode storage = settingsStorageMode();
-    command(QStringLiteral("Portable"))->setChecked(storage == StorageMode::Local);
-    command(QStringLiteral("Portable"))->setEnabled(storage == StorageMode::System || storage == StorageMode::Local);
+    updatePortableAction();
     command(QStringLiteral("LogOfSearch"))->setEnabled(false);
 
     // The keys of these work anywhere in the window.
