@@ -13,6 +13,7 @@
 #include "quilldata.h"
 #include "tabletable.h"
 #include "tabletableobject.h"
+#include "temporarystate.h"
 #include "textbrowser.h"
 #include "texteditwrapper.h"
 
@@ -66,12 +67,7 @@ bool Quillhall::storeDescription(QuillItem *theme, bool resetModified, bool noTa
 {
     if (m_storingGuard)
         return false;
-    m_storingGuard = true;
-    struct GuardReset
-    {
-        bool &flag;
-        ~GuardReset() { flag = false; }
-    } guardReset{m_storingGuard};
+    const TemporaryState storing(m_storingGuard);
 
     TextEditWrapper *wrapper = m_stack->currentTextEditWrapper();
     auto clearWrapper = [&]() {
