@@ -268,8 +268,7 @@ void Quillhall::leafDataChanged()
 
 void Quillhall::setDocumentModified(int state)
 {
-    m_tree->setModified(state);
-    setCaption(state);
+    setModifiedState(state);
 }
 
 void Quillhall::descriptionWordWrapToggled(bool wrapped)
