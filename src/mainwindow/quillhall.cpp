@@ -133,10 +133,6 @@ void Quillhall::buildFrame()
     m_tree->setIndentation(10);
     m_tree->installEventFilters(this);
 
-    m_wrapIcon = QStringLiteral(":/Wrap");
-    m_unwrapIcon = QStringLiteral(":/Unwrap");
-    m_hideTreeIcon = QStringLiteral(":/HideTree");
-    m_showTreeIcon = QStringLiteral(":/ShowTree");
     createCommands();
     createMenus();
 

@@ -565,11 +565,6 @@ private:
     int m_nameEditCursor = 0;
     int m_nameEditLength = 0;
 
-    QString m_wrapIcon;
-    QString m_unwrapIcon;
-    QString m_hideTreeIcon;
-    QString m_showTreeIcon;
-
     // ---- The command units
     LeafWindows m_leaves{*this};
     TimingCommands m_timingCmds{*this};

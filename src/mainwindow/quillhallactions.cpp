@@ -509,17 +509,12 @@ void Quillhall::updateActionIcons()
     // The icons that follow the face; "WrapUnwrap" and "ShowHideTree" take theirs from their state below.
     for (const char *name : {"FileNew", "TreeNext", "FileOpen", "TreePrevious", "FileReopen", "FileReopenLast",
                              "SaveFileAs", "FileSave", "Settings", "Symbols", "Replace", "Find",
-                             "EditReminderShedule", "DelayTask", "WrapUnwrap", "Plugins", "Redo", "Undo"}) {
+                             "EditReminderShedule", "DelayTask", "Plugins", "Redo", "Undo"}) {
         for (const CommandRow &row : commandRows) {
             if (qstrcmp(row.name, name) == 0)
                 command(QLatin1String(name))->setIcon(QLatin1String(row.icon));
         }
     }
-    m_wrapIcon = QStringLiteral(":/Wrap");
-    m_unwrapIcon = QStringLiteral(":/Unwrap");
-    m_hideTreeIcon = QStringLiteral(":/HideTree");
-    m_showTreeIcon = QStringLiteral(":/ShowTree");
-
     mainSplitterMoved();
     descriptionWordWrapToggled(m_settings.iValue(sidAutoWrapMainText) != 0);
     updateDelayIcon(0);

@@ -528,9 +528,9 @@ void Quillhall::mainSplitterMoved(int pos, int index)
     Q_UNUSED(index)
     const QList<int> sizes = m_splitter->sizes();
     if (!sizes.isEmpty() && sizes.first() > 0)
-        setCommandLook("ShowHideTree", tr("Hide tree"), QStringLiteral("Hide tree"), m_hideTreeIcon);
+        setCommandLook("ShowHideTree", tr("Hide tree"), QStringLiteral("Hide tree"), QStringLiteral(":/HideTree"));
     else
-        setCommandLook("ShowHideTree", tr("Show tree"), tr("Show tree"), m_showTreeIcon);
+        setCommandLook("ShowHideTree", tr("Show tree"), tr("Show tree"), QStringLiteral(":/ShowTree"));
 }
 
 void Quillhall::setCommandLook(const char *name, const QString &text, const QString &statusTip, const QString &icon)

@@ -275,9 +275,9 @@ void Quillhall::descriptionWordWrapToggled(bool wrapped)
 {
     m_settings.setIValue(sidAutoWrapMainText, wrapped ? 1 : 0);
     if (wrapped)
-        setCommandLook("WrapUnwrap", tr("Unwrap"), QStringLiteral("Unwrap"), m_unwrapIcon);
+        setCommandLook("WrapUnwrap", tr("Unwrap"), QStringLiteral("Unwrap"), QStringLiteral(":/Unwrap"));
     else
-        setCommandLook("WrapUnwrap", tr("Wrap"), tr("Wrap"), m_wrapIcon);
+        setCommandLook("WrapUnwrap", tr("Wrap"), tr("Wrap"), QStringLiteral(":/Wrap"));
 }
 
 // ---- Undo, redo and the clipboard reach the pane that has the focus
