@@ -101,7 +101,8 @@ bool Quillhall::eventFilter(QObject *watched, QEvent *event)
     // Until the window is built its parts only get its settings answers.
     const bool built = m_readyForTick;
     const QEvent::Type type = event->type();
-    if (dynamic_cast<cet_SETTING_EVENT *>(event)) {
+    // Every program event carries the one type: only those need the cast.
+    if (type == programEventType && dynamic_cast<cet_SETTING_EVENT *>(event)) {
         customEvent(event);
         return true;
     }
