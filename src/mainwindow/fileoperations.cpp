@@ -400,7 +400,7 @@ void FileOperations::save(int mode, QString target, FileFormat format)
     request.appendCrc = fileFormatHasCrc(format);
     if (format == FileFormat::Text)
         request.codecName = m_host.dataLocale();
-    request.beforeWrite = [this, mode, target] {
+    request.beforeWrite = [this, mode] {
         debugLog(QStringLiteral("Ready file operation"));
         m_host.flushLeafWindows();
         if (mayWriteMarkedThemes(mode) && m_host.hasMarkedThemes())

@@ -133,10 +133,6 @@ void Quillhall::buildFrame()
     m_tree->setIndentation(10);
     m_tree->installEventFilters(this);
 
-    m_wrapIcon = QStringLiteral(":/Wrap");
-    m_unwrapIcon = QStringLiteral(":/Unwrap");
-    m_hideTreeIcon = QStringLiteral(":/HideTree");
-    m_showTreeIcon = QStringLiteral(":/ShowTree");
     createCommands();
     createMenus();
 
@@ -231,25 +227,15 @@ void Quillhall::nextSecond()
         return;
     if (QuillData *data = m_tree->quillData())
         data->timer1000();
-    nextSecondLeafAndTimingHook();
     m_sideFiles.nextSecond();
 }
 
-// ---- Hooks of the units still to come
-
-void Quillhall::applyRecentFileRecordHook(bool afterLoad)
-{
-    applyRecentFileRecord(false, !afterLoad);
-}
+// ---- The application's saved state
 
 void Quillhall::arrangeToolBarStatesHook()
 {
     if (QMRApplication *app = qmrApp())
         app->arrangeToolBarStates();
-}
-
-void Quillhall::nextSecondLeafAndTimingHook()
-{
 }
 
 void Quillhall::rememberShowModificationDateHook(bool modification)

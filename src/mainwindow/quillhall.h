@@ -167,7 +167,6 @@ public:
     bool storeDescription(QuillItem *theme, bool resetModified, bool noTableQuestion);
     bool storeMainText1(bool resetModified);
     void storeTableHeader(DescriptionStackedWidget *stack, QuillItem *theme);
-    static int textTypeFromDescriptionBox(int box);
 
     // ---- Focus, keys and geometry
     void setFocusMode(int mode);
@@ -410,7 +409,6 @@ public slots:
     void menuShowHideTree();
     void mainSplitterMoved(int pos = 0, int index = 0);
     void showNormal();
-    void showMaximized();
     void menuToggle() override;
     void menuMainWidgetsTab();
     void themeNameEditStateChanged(bool editing);
@@ -425,7 +423,6 @@ public slots:
     void onlyStoreEditBoxText();
     void returnDescriptionToTree(QuillItem *theme);
     void descriptionWordWrapToggled(bool wrapped);
-    void descriptionInEditChanged();
     void setDocumentModified(int state);
     void storeCurrentDescription() override;
     void showCurrentDescription();
@@ -445,7 +442,6 @@ public slots:
     // ---- Status bar and caption
     void updateCaption();
     void updateStatusBarSlot(const QString &message);
-    void updateStatusBarSlot();
     void treeStateChanged();
     void treeCurrentChanged();
     void menuChangeDate();
@@ -482,7 +478,6 @@ private:
     void buildStatusBar();
     void createFindAndPlugins();
     void addTreeCommand(QMenu *menu, const char *name);
-    // Commands whose work other parts of the program still have to do.
 
     // The text, status tip and icon of a command that shows a state.
     void setCommandLook(const char *name, const QString &text, const QString &statusTip, const QString &icon);
@@ -498,14 +493,10 @@ private:
     void initCommandUnits();
     void releaseCommandUnits();
 
-    // ---- Hooks left for the units that are still to come: each does nothing yet.
-    // The window's recent-file record applied before and after the load.
-    void applyRecentFileRecordHook(bool afterLoad);
-    // The application's saved toolbar states put in order before they are used.
+    // ---- The application's saved state (quillhall.cpp)
+    // Its toolbar states put in order before they are used.
     void arrangeToolBarStatesHook();
-    // The Leaf windows' and the timing's share of the one-second tick.
-    void nextSecondLeafAndTimingHook();
-    // The application's saved state learns the date shown in the status bar.
+    // It learns the date shown in the status bar.
     void rememberShowModificationDateHook(bool modification);
 
     Settings m_settings;
@@ -555,7 +546,6 @@ private:
     bool m_wholeBranchShown = false;
     bool m_showModificationDate = true;
 
-    int m_sizeState = -1;
     int m_focusMode = 0;
     int m_editorFocusFlags = 0;
     bool m_treeCommandsEnabled = false;
@@ -574,12 +564,6 @@ private:
     ColorLinkListViewItem *m_nameEditItem = nullptr;
     int m_nameEditCursor = 0;
     int m_nameEditLength = 0;
-    int m_nameEditCountdown = 0;
-
-    QString m_wrapIcon;
-    QString m_unwrapIcon;
-    QString m_hideTreeIcon;
-    QString m_showTreeIcon;
 
     // ---- The command units
     LeafWindows m_leaves{*this};

@@ -11,7 +11,6 @@
 #include "leaf.h"
 #include "linklistview.h"
 #include "logdialog.h"
-#include "myregistry.h"
 #include "newremindertaskdlg.h"
 #include "pluginsdialog.h"
 #include "qmraction.h"
@@ -305,9 +304,7 @@ void Quillhall::createCommands()
     // The states the commands start in.
     for (const char *name : {"Location", "ListenClipboard", "ReminderSoundOff", "LockReminder", "Portable"})
         command(QLatin1String(name))->setCheckable(true);
-    const StorageMode storage = settingsStorageMode();
-    command(QStringLiteral("Portable"))->setChecked(storage == StorageMode::Local);
-    command(QStringLiteral("Portable"))->setEnabled(storage == StorageMode::System || storage == StorageMode::Local);
+    updatePortableAction();
     command(QStringLiteral("LogOfSearch"))->setEnabled(false);
 
     // The keys of these work anywhere in the window.
@@ -512,17 +509,12 @@ void Quillhall::updateActionIcons()
     // The icons that follow the face; "WrapUnwrap" and "ShowHideTree" take theirs from their state below.
     for (const char *name : {"FileNew", "TreeNext", "FileOpen", "TreePrevious", "FileReopen", "FileReopenLast",
                              "SaveFileAs", "FileSave", "Settings", "Symbols", "Replace", "Find",
-                             "EditReminderShedule", "DelayTask", "WrapUnwrap", "Plugins", "Redo", "Undo"}) {
+                             "EditReminderShedule", "DelayTask", "Plugins", "Redo", "Undo"}) {
         for (const CommandRow &row : commandRows) {
             if (qstrcmp(row.name, name) == 0)
                 command(QLatin1String(name))->setIcon(QLatin1String(row.icon));
         }
     }
-    m_wrapIcon = QStringLiteral(":/Wrap");
-    m_unwrapIcon = QStringLiteral(":/Unwrap");
-    m_hideTreeIcon = QStringLiteral(":/HideTree");
-    m_showTreeIcon = QStringLiteral(":/ShowTree");
-
     mainSplitterMoved();
     descriptionWordWrapToggled(m_settings.iValue(sidAutoWrapMainText) != 0);
     updateDelayIcon(0);

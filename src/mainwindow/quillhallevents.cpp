@@ -101,7 +101,8 @@ bool Quillhall::eventFilter(QObject *watched, QEvent *event)
     // Until the window is built its parts only get its settings answers.
     const bool built = m_readyForTick;
     const QEvent::Type type = event->type();
-    if (dynamic_cast<cet_SETTING_EVENT *>(event)) {
+    // Every program event carries the one type: only those need the cast.
+    if (type == programEventType && dynamic_cast<cet_SETTING_EVENT *>(event)) {
         customEvent(event);
         return true;
     }
@@ -528,9 +529,9 @@ void Quillhall::mainSplitterMoved(int pos, int index)
     Q_UNUSED(index)
     const QList<int> sizes = m_splitter->sizes();
     if (!sizes.isEmpty() && sizes.first() > 0)
-        setCommandLook("ShowHideTree", tr("Hide tree"), QStringLiteral("Hide tree"), m_hideTreeIcon);
+        setCommandLook("ShowHideTree", tr("Hide tree"), QStringLiteral("Hide tree"), QStringLiteral(":/HideTree"));
     else
-        setCommandLook("ShowHideTree", tr("Show tree"), tr("Show tree"), m_showTreeIcon);
+        setCommandLook("ShowHideTree", tr("Show tree"), tr("Show tree"), QStringLiteral(":/ShowTree"));
 }
 
 void Quillhall::setCommandLook(const char *name, const QString &text, const QString &statusTip, const QString &icon)
@@ -596,13 +597,6 @@ void Quillhall::showNormal()
 {
     restoreNormalGeometry();
     QMainWindow::showNormal();
-    m_sizeState = 0;
-}
-
-void Quillhall::showMaximized()
-{
-    QMainWindow::showMaximized();
-    m_sizeState = 1;
 }
 
 void Quillhall::setMaximized(bool maximized)
@@ -612,7 +606,6 @@ void Quillhall::setMaximized(bool maximized)
         if (isMaximized() && isVisible())
             return;
         QMainWindow::showMaximized();
-        m_sizeState = 1;
         action->setText(tr("Normal size"));
         action->setStatusTip(tr("Normal size"));
     } else {
@@ -620,7 +613,6 @@ void Quillhall::setMaximized(bool maximized)
             return;
         restoreNormalGeometry();
         QMainWindow::showNormal();
-        m_sizeState = 0;
         action->setText(tr("Maximize"));
         action->setStatusTip(tr("Maximize"));
     }
@@ -689,10 +681,7 @@ void Quillhall::customEvent(QEvent *event)
     if (auto *question = dynamic_cast<cet_DIGITS_SETTING_EVENT *>(event)) {
         question->setValue(m_settings.iValue(question->settingId(), false));
     } else if (dynamic_cast<cet_CORRECT_SHOW_DESCRIPTION *>(event)) {
-        if (m_nameEditCountdown > 0) {
-            --m_nameEditCountdown;
-            QCoreApplication::postEvent(this, new cet_CORRECT_SHOW_DESCRIPTION);
-        } else if (m_nameEditItem) {
+        if (m_nameEditItem) {
             m_tree->editItemName(m_nameEditItem, m_nameEditCursor, m_nameEditLength);
             m_nameEditItem = nullptr;
         }

@@ -97,8 +97,7 @@ void Quillhall::menuOpenFile()
 
 void Quillhall::menuReopenFile()
 {
-    if (!m_file.path().isEmpty())
-        rememberRecentFile(m_file.path());
+    rememberRecentFile();
     menuFileOperation(ReopenMode);
 }
 

@@ -33,7 +33,7 @@ void Quillhall::showWindow()
         showProgress();
         const QFileInfo info(m_startFileName);
         m_documentFolder = info.absolutePath();
-        applyRecentFileRecordHook(false);
+        applyRecentFileRecord(true);
         ColorLinkListViewItem *root = m_tree->rootItem();
         if (root)
             root->setExpanded(false);
@@ -44,7 +44,7 @@ void Quillhall::showWindow()
             root->setExpanded(true);
         if (result == LoadNothingRead)
             m_documentFolder = QDir::currentPath();
-        applyRecentFileRecordHook(true);
+        applyRecentFileRecord(false);
         treeDataModified(false);
         hideProgress();
         m_startFileName.clear();
@@ -53,14 +53,14 @@ void Quillhall::showWindow()
         if (root)
             m_tree->updateVisualBranch(root, false);
     } else {
-        applyRecentFileRecordHook(false);
+        applyRecentFileRecord(true);
         if (!m_startText.isEmpty()) {
             showProgress();
             setBusy(true);
             m_tree->setCurrentFormatVersion();
             m_tree->loadDataFromStream(m_startText, themeOfRow(m_tree->currentVisualItem()), 0, m_progressBar,
                                        QDateTime::currentDateTime(), QString(), true, nullptr, true, nullptr, false);
-            applyRecentFileRecordHook(true);
+            applyRecentFileRecord(false);
             hideProgress();
             setBusy(false);
             m_startText.clear();

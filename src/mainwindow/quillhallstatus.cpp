@@ -119,11 +119,6 @@ void Quillhall::updateStatusBarSlot(const QString &message)
     updateStatusBar(true, message);
 }
 
-void Quillhall::updateStatusBarSlot()
-{
-    updateStatusBar(true, QString());
-}
-
 void Quillhall::treeStateChanged()
 {
     updateStatusBar(false, QString());

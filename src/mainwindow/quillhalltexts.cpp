@@ -13,6 +13,7 @@
 #include "quilldata.h"
 #include "tabletable.h"
 #include "tabletableobject.h"
+#include "temporarystate.h"
 #include "textbrowser.h"
 #include "texteditwrapper.h"
 
@@ -33,19 +34,6 @@ bool isInside(const QWidget *widget, const QWidget *container)
 }
 
 } // namespace
-
-int Quillhall::textTypeFromDescriptionBox(int box)
-{
-    switch (box) {
-    case BoxPlain: return 1;
-    case BoxBrowser: return 4;
-    case BoxRich: return 2;
-    case BoxTable: return 8;
-    default:
-        assertReport(false, 93012, QStringLiteral("DescriptionTypeByThemeType"));
-        return 1;
-    }
-}
 
 void Quillhall::showDescription(QuillItem *theme)
 {
@@ -79,12 +67,7 @@ bool Quillhall::storeDescription(QuillItem *theme, bool resetModified, bool noTa
 {
     if (m_storingGuard)
         return false;
-    m_storingGuard = true;
-    struct GuardReset
-    {
-        bool &flag;
-        ~GuardReset() { flag = false; }
-    } guardReset{m_storingGuard};
+    const TemporaryState storing(m_storingGuard);
 
     TextEditWrapper *wrapper = m_stack->currentTextEditWrapper();
     auto clearWrapper = [&]() {
@@ -283,25 +266,18 @@ void Quillhall::leafDataChanged()
     treeDataModified(true);
 }
 
-void Quillhall::descriptionInEditChanged()
-{
-    m_tree->setModified(1);
-    setCaption(1);
-}
-
 void Quillhall::setDocumentModified(int state)
 {
-    m_tree->setModified(state);
-    setCaption(state);
+    setModifiedState(state);
 }
 
 void Quillhall::descriptionWordWrapToggled(bool wrapped)
 {
     m_settings.setIValue(sidAutoWrapMainText, wrapped ? 1 : 0);
     if (wrapped)
-        setCommandLook("WrapUnwrap", tr("Unwrap"), QStringLiteral("Unwrap"), m_unwrapIcon);
+        setCommandLook("WrapUnwrap", tr("Unwrap"), QStringLiteral("Unwrap"), QStringLiteral(":/Unwrap"));
     else
-        setCommandLook("WrapUnwrap", tr("Wrap"), tr("Wrap"), m_wrapIcon);
+        setCommandLook("WrapUnwrap", tr("Wrap"), tr("Wrap"), QStringLiteral(":/Wrap"));
 }
 
 // ---- Undo, redo and the clipboard reach the pane that has the focus

@@ -56,8 +56,7 @@ QString Quillhall::documentFolder()
 
 void Quillhall::markModified()
 {
-    m_tree->setModified(1);
-    setCaption(1);
+    setModifiedState(1);
 }
 
 void Quillhall::insertDirTree(const QDir &folder, QProgressBar *progressBar, QuillItem *theme)
