@@ -227,10 +227,12 @@ QuillItem *Quillhall::newDetachedRoot()
 
 int Quillhall::loadIntoTheme(const QString &path, int loadFlags, QuillItem *mergeRoot)
 {
+    // Taken first: closing the root moves a current row inside it up to the root.
+    QuillItem *current = currentTheme();
     ColorLinkListViewItem *root = m_tree->rootItem();
     if (root)
         root->setExpanded(false);
-    const int result = m_tree->loadData(path, currentTheme(), loadFlags, m_progressBar, mergeRoot, false);
+    const int result = m_tree->loadData(path, current, loadFlags, m_progressBar, mergeRoot, false);
     if (root)
         root->setExpanded(true);
     return result;

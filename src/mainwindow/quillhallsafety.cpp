@@ -117,14 +117,7 @@ int Quillhall::writeDocument(QTextStream &stream, int flags, const QString &file
 
 int Quillhall::loadDocument(const QString &path, int loadFlags)
 {
-    ColorLinkListViewItem *row = m_tree->currentVisualItem();
-    ColorLinkListViewItem *root = m_tree->rootItem();
-    if (root)
-        root->setExpanded(false);
-    const int result = m_tree->loadData(path, themeOfRow(row), loadFlags, m_progressBar, nullptr, false);
-    if (root)
-        root->setExpanded(true);
-    return result;
+    return loadIntoTheme(path, loadFlags, nullptr);
 }
 
 int Quillhall::documentFileCrc() const

@@ -86,6 +86,8 @@ private slots:
     void recentsMenuOpensTheFile_data();
     void recentsMenuOpensTheFile();
     void windowStateSurvivesTheSettingsFile();
+    void insertFileGoesIntoTheCurrentTheme_data();
+    void insertFileGoesIntoTheCurrentTheme();
 
 private:
     // A data file with the themes, written by a window of its own.
@@ -381,4 +383,40 @@ void TestQuillhallFiles::windowStateSurvivesTheSettingsFile()
 }
 
 QMR_APPLICATION_TEST_MAIN(TestQuillhallFiles)
+void TestQuillhallFiles::insertFileGoesIntoTheCurrentTheme_data()
+{
+    QTest::addColumn<bool>("nested");
+    QTest::newRow("a theme under the root") << false;
+    QTest::newRow("a theme deeper in the tree") << true;
+}
+
+// The tree's root is closed during the load, which moves the current row up
+// to it: the themes still go where the user stood.
+void TestQuillhallFiles::insertFileGoesIntoTheCurrentTheme()
+{
+    QFETCH(bool, nested);
+    const QString path = makeDataFile(QStringLiteral("insert.qmr"), {"One", "Two"});
+    Quillhall *window = openWindow();
+    QuillItem *parent = addTheme(*window, QStringLiteral("Parent"), QString());
+    QuillItem *target = nested ? addTheme(*window, QStringLiteral("Deep"), QString(), parent) : parent;
+    makeCurrent(*window, target);
+    QCOMPARE(window->treeView()->currentTheme(), target);
+
+    m_chooser->choose(path);
+    QmrTest::env().presenter.yesNoAnswers.enqueue(true);
+    window->command(QStringLiteral("FileInsertIn"))->trigger();
+    // The question names the theme the user stood on.
+    QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
+    QVERIFY(QmrTest::env().presenter.boxes.first().text.contains(target->getText(QuillItem::colName)));
+    // The file's root comes in as the last child of the theme, with the file's themes under it.
+    QVERIFY(target->childCount() > 0);
+    QuillItem *inserted = target->child(target->childCount() - 1);
+    QCOMPARE(inserted->getText(QuillItem::colName), QStringLiteral("/"));
+    QStringList names;
+    for (int i = 0; i < inserted->childCount(); ++i)
+        names.append(inserted->child(i)->getText(QuillItem::colName));
+    QCOMPARE(names, QStringList({"One", "Two"}));
+    QCOMPARE(themeNames(*window), QStringList{"Parent"});
+}
+
 #include "tst_quillhallfiles.moc"
