@@ -289,6 +289,11 @@ void FindDialog::buildActions()
     };
     for (const auto &command : commands) {
         QmrAction *action = createAction(this, QLatin1String(command.name), command.context);
+        // The common commands act program-wide elsewhere; here they act in the
+        // dialog only, or their key would clash with the main window's own
+        // command of that name while both are open, and neither would act.
+        if (action->shortcutContext() == Qt::ApplicationShortcut)
+            action->setShortcutContext(Qt::WindowShortcut);
         connectAssert(bool(connect(action, &QAction::triggered, this, command.slot)), 0, command.name);
         action->addToolTipWidget(command.button, tr(command.toolTip));
         addAction(action);

@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -126,6 +127,7 @@ private slots:
     void findSelectsTheMatchInTheEditor();
     void findCommandsReachTheSearch_data();
     void findCommandsReachTheSearch();
+    void findNextKeyWhileTheDialogIsOpen();
     void toolBarsTakeTheirSavedPlaces();
     void plainThemeMadeRichStoresItsHtml();
     void startTextIsLoadedAtTheFirstShow();
@@ -796,6 +798,40 @@ void TestQuillhall::findCommandsReachTheSearch()
     // Nothing runs: the break is no more than a request.
     m_window->command(QStringLiteral("BreakFindReplace"))->trigger();
     QCOMPARE(m_window->treeView()->currentTheme(), target);
+}
+
+// The dialog's own "Find next" must not take the key from the window while
+// both are open: two shortcuts for one key in one place do nothing at all.
+void TestQuillhall::findNextKeyWhileTheDialogIsOpen()
+{
+    m_window = makeWindow(true);
+    QuillItem *start = addTheme(*m_window, QStringLiteral("Start"), QStringLiteral("nothing here"));
+    QuillItem *first = addTheme(*m_window, QStringLiteral("First"), QStringLiteral("one needle"));
+    QuillItem *second = addTheme(*m_window, QStringLiteral("Second"), QStringLiteral("two needle"));
+    makeCurrent(*m_window, start);
+    m_window->command(QStringLiteral("Find"))->trigger();
+    FindDialog *dialog = m_window->findDialog(false);
+    QVERIFY(dialog && dialog->isVisible());
+    QWidget *field = dialog->findChild<QWidget *>(QStringLiteral("findText"));
+    QVERIFY(field);
+    QTest::keyClicks(field, QStringLiteral("needle"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("findNextButton")), Qt::LeftButton);
+    QCOMPARE(m_window->treeView()->currentTheme(), first);
+
+    // The key in the window, the dialog still shown. Made active at once:
+    // the shortcuts follow the active window.
+    QApplication::setActiveWindow(m_window.get());
+    QCOMPARE(QApplication::activeWindow(), m_window.get());
+    QVERIFY(dialog->isVisible());
+    QTest::keyClick(m_window->treeView(), Qt::Key_F3);
+    QCOMPARE(m_window->treeView()->currentTheme(), second);
+
+    // The key in the dialog searches too.
+    makeCurrent(*m_window, start);
+    QApplication::setActiveWindow(dialog);
+    QCOMPARE(QApplication::activeWindow(), dialog);
+    QTest::keyClick(field, Qt::Key_F3);
+    QCOMPARE(m_window->treeView()->currentTheme(), first);
 }
 
 QMR_APPLICATION_TEST_MAIN(TestQuillhall)
