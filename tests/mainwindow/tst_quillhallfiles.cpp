@@ -408,9 +408,9 @@ void TestQuillhallFiles::insertFileGoesIntoTheCurrentTheme()
     // The question names the theme the user stood on.
     QCOMPARE(QmrTest::env().presenter.boxes.size(), 1);
     QVERIFY(QmrTest::env().presenter.boxes.first().text.contains(target->getText(QuillItem::colName)));
-    // The file's root comes in as the last child of the theme, with the file's themes under it.
-    QVERIFY(target->childCount() > 0);
-    QuillItem *inserted = target->child(target->childCount() - 1);
+    // The file's root comes in as a child of the theme, with the file's themes under it.
+    QCOMPARE(target->childCount(), 1);
+    QuillItem *inserted = target->child(0);
     QCOMPARE(inserted->getText(QuillItem::colName), QStringLiteral("/"));
     QStringList names;
     for (int i = 0; i < inserted->childCount(); ++i)
